@@ -1,0 +1,4 @@
+#include "diagnostics/diagnostic_runner.h"
+
+// Not yet built: appends nothing.
+void DiagnosticRunner::detectRunningGame() {}

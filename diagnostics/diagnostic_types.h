@@ -1,0 +1,51 @@
+// The records every check produces and stores: results, engine processes, registry
+// fixes, and the words the list and the report show for a status and a category.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class DiagnosticStatus : std::int32_t { Pass = 0, Warn = 1, Fail = 2, Info = 3 };
+
+enum class DiagnosticCategory : std::int32_t {
+    Platform = 0,
+    Process = 1,
+    Registry = 2,
+    SharedMemory = 3,
+    Socket = 4,
+    Connection = 5,
+};
+
+struct DiagnosticResult {
+    std::string testName;
+    std::string details;
+    DiagnosticStatus status = DiagnosticStatus::Info;
+    DiagnosticCategory category = DiagnosticCategory::Platform;
+    std::string recommendation;
+
+    bool operator==(const DiagnosticResult&) const = default;
+};
+
+struct EngineProcessInfo {
+    std::string exeName;
+    std::uint32_t pid = 0;
+    std::string imagePath;
+
+    bool operator==(const EngineProcessInfo&) const = default;
+};
+
+struct RegistryFix {
+    std::string keyPath;
+    std::string valueName;
+    std::string currentValue;
+    std::string proposedValue;
+    std::string reason;
+    bool needsUpdate = false;
+
+    bool operator==(const RegistryFix&) const = default;
+};
+
+// "PASS", "WARN", "FAIL", "INFO".
+const char* statusWord(DiagnosticStatus status);
+// "Platform", "Process", "Registry", "Shared Memory", "Socket", "Connection".
+const char* categoryWord(DiagnosticCategory category);

@@ -1,0 +1,151 @@
+// A deterministic model of one Windows user session for tests: registry, process
+// table, named kernel objects, files and a virtual clock. Single-threaded and never
+// blocking: a wait that nothing can satisfy returns WAIT_TIMEOUT at once and moves the
+// clock on by the time-out. It counts what callers leave open.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system_api.h"
+
+class EmulatedSystem final : public SystemApi {
+public:
+    // The process that calls through the SystemApi (the tool itself). It owns the
+    // mutexes that its waits acquire.
+    static constexpr std::uint32_t kCallerPid = 1;
+
+    struct RegistryValue {
+        std::uint32_t type = win::kRegSz;
+        std::vector<std::uint8_t> data;
+
+        bool operator==(const RegistryValue&) const = default;
+    };
+    // The whole tree: key path (as first spelled) -> value name -> value. Keys without
+    // values appear with an empty map.
+    using RegistryTree = std::map<std::string, std::map<std::string, RegistryValue>>;
+
+    struct ProcessSetup {
+        std::u16string exeName;      // as the snapshot shows it
+        std::string imagePath;       // as QueryFullProcessImageNameA returns it
+        std::uint32_t pid = 0;       // 0: the model picks the next free id
+        bool openable = true;        // OpenProcess succeeds (for any access)
+        bool queryable = true;       // QueryFullProcessImageNameA succeeds
+        bool listed = true;          // appears in snapshots
+    };
+
+    EmulatedSystem();
+    ~EmulatedSystem() override;
+    EmulatedSystem(const EmulatedSystem&) = delete;
+    EmulatedSystem& operator=(const EmulatedSystem&) = delete;
+
+    // ---- Registry model (paths below HKEY_CURRENT_USER, case-insensitive) ----
+    void createRegistryKey(const std::string& keyPath);  // with every missing parent
+    void setRegistryValue(const std::string& keyPath, const std::string& valueName,
+                          std::uint32_t type, std::vector<std::uint8_t> data);
+    // A REG_SZ value: the text's bytes and one terminating zero.
+    void setRegistryString(const std::string& keyPath, const std::string& valueName,
+                           const std::string& text);
+    bool registryKeyExists(const std::string& keyPath) const;
+    std::optional<RegistryValue> registryValue(const std::string& keyPath,
+                                               const std::string& valueName) const;
+    RegistryTree registryTree() const;
+    // Opening (or creating) this key with an access mask that shares a bit with
+    // `accessMask` fails with ERROR_ACCESS_DENIED.
+    void refuseRegistryAccess(const std::string& keyPath, std::uint32_t accessMask);
+    // RegCreateKeyExA of this path fails with `status`.
+    void failRegistryCreate(const std::string& keyPath, std::int32_t status);
+    // RegSetValueExA on a handle to this key fails with `status`.
+    void failRegistrySet(const std::string& keyPath, std::int32_t status);
+
+    // ---- Process table ----
+    std::uint32_t addProcess(const ProcessSetup& setup);  // returns the pid
+    // The process ends: it no longer appears or opens, its process handles become
+    // signalled and the mutexes it owns are abandoned.
+    void endProcess(std::uint32_t pid);
+    bool processAlive(std::uint32_t pid) const;
+    void failSnapshots(bool fail);
+
+    // ---- Named kernel objects (one namespace, names case-sensitive) ----
+    // A mutex, owned by `ownerPid` when it is not 0.
+    void createMutex(const std::string& name, std::uint32_t ownerPid = 0);
+    void createEvent(const std::string& name, bool manualReset, bool initiallySignalled = false);
+    // A file mapping of `size` bytes, zero-filled; returns its memory for the test to fill.
+    std::span<std::byte> createFileMapping(const std::string& name, std::size_t size);
+    std::span<std::byte> fileMappingMemory(const std::string& name);
+    // Opening the object succeeds only for access masks within `allowedAccess`.
+    void restrictObjectAccess(const std::string& name, std::uint32_t allowedAccess);
+    // MapViewOfFile of this mapping fails.
+    void failMapView(const std::string& name, bool fail = true);
+    void removeObject(const std::string& name);
+    bool objectExists(const std::string& name) const;
+    // Runs after the named event has been set through SetEvent (the engine's side).
+    void onEventSet(const std::string& name, std::function<void()> handler);
+    // Signals an event from the model's side, as another process would.
+    void signalEvent(const std::string& name);
+    bool eventSignalled(const std::string& name) const;
+    // The pid owning the mutex, 0 when it is free.
+    std::uint32_t mutexOwner(const std::string& name) const;
+
+    // ---- Files (paths compared ignoring ASCII case, '/' and '\\' alike) ----
+    void addFile(const std::string& path, std::string contents);
+    void removeFile(const std::string& path);
+
+    // ---- Clock and accounting ----
+    std::uint64_t clockMs() const;
+    std::size_t openHandleCount() const;  // kernel handles the caller holds
+    std::size_t openViewCount() const;
+    std::size_t openKeyCount() const;
+    // True when nothing opened through the SystemApi is still open.
+    bool nothingOpen() const;
+
+    // Fault injection by call count: the nth call (1-based, counted from now) of the
+    // named operation fails as that operation fails on Windows.
+    enum class Operation {
+        RegOpenKey, RegQueryValue, RegCreateKey, RegSetValue, Snapshot, OpenProcess,
+        QueryImageName, OpenMutex, OpenEvent, OpenFileMapping, MapView, Wait, ReadFile
+    };
+    void failCall(Operation operation, int nth);
+
+    // ---- SystemApi ----
+    std::int32_t regOpenKey(const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                            RegKey& key) override;
+    std::int32_t regQueryValue(RegKey key, const std::string& valueName, std::uint32_t* type,
+                               std::uint8_t* data, std::uint32_t* dataSize) override;
+    std::int32_t regCreateKey(const std::string& subKey, std::uint32_t options,
+                              std::uint32_t access, RegKey& key) override;
+    std::int32_t regSetValue(RegKey key, const std::string& valueName, std::uint32_t type,
+                             const std::uint8_t* data, std::uint32_t dataSize) override;
+    std::int32_t regCloseKey(RegKey key) override;
+    std::optional<std::vector<ProcessEntry>> snapshotProcesses() override;
+    Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override;
+    bool queryFullProcessImageName(Handle process, std::uint32_t flags, std::span<char> buffer,
+                                   std::uint32_t& size) override;
+    bool closeHandle(Handle handle) override;
+    Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override;
+    Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override;
+    Handle openFileMapping(std::uint32_t access, bool inheritHandle,
+                           const std::string& name) override;
+    MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
+                             std::uint32_t offsetLow, std::size_t bytes) override;
+    bool unmapViewOfFile(const std::byte* address) override;
+    std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
+    std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
+                                         std::uint32_t timeoutMs) override;
+    bool releaseMutex(Handle mutex) override;
+    bool setEvent(Handle event) override;
+    bool resetEvent(Handle event) override;
+    void sleep(std::uint32_t milliseconds) override;
+    std::optional<std::string> wideToUtf8(const std::u16string& text) override;
+    std::optional<std::string> readFile(const std::string& path) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,105 @@
+// The one seam between Quenlark and the operating system. Every check reaches
+// Windows only through this interface; each operation mirrors one Windows call and
+// reports the way that call does (status codes, null handles, wait codes), so the
+// logic above it reads like the Windows program it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/win_codes.h"
+
+// A kernel object handle (process, mutex, event, file mapping). Null means none.
+enum class Handle : std::uintptr_t { Null = 0 };
+
+// An open registry key below HKEY_CURRENT_USER. Null means none.
+enum class RegKey : std::uintptr_t { Null = 0 };
+
+// One entry of a process snapshot, as Process32FirstW / Process32NextW deliver it.
+struct ProcessEntry {
+    std::u16string exeName;  // szExeFile: file name only, UTF-16, without its terminating zero
+    std::uint32_t pid = 0;   // th32ProcessID
+};
+
+// A mapped view of a file mapping: its address and how many bytes it really spans.
+struct MappedView {
+    std::byte* address = nullptr;
+    std::size_t size = 0;
+
+    explicit operator bool() const { return address != nullptr; }
+};
+
+class SystemApi {
+public:
+    virtual ~SystemApi() = default;
+
+    // Registry, HKEY_CURRENT_USER only. Each returns the Windows status (0 = success).
+    // RegOpenKeyExA(HKCU, subKey, options, access, &key)
+    virtual std::int32_t regOpenKey(const std::string& subKey, std::uint32_t options,
+                                    std::uint32_t access, RegKey& key) = 0;
+    // RegQueryValueExA(key, valueName, nullptr, type, data, dataSize). `type` may be null.
+    // `dataSize` holds the buffer's capacity on entry and the byte count on return.
+    virtual std::int32_t regQueryValue(RegKey key, const std::string& valueName,
+                                       std::uint32_t* type, std::uint8_t* data,
+                                       std::uint32_t* dataSize) = 0;
+    // RegCreateKeyExA(HKCU, subKey, 0, nullptr, options, access, nullptr, &key, nullptr):
+    // creates every missing key along the path.
+    virtual std::int32_t regCreateKey(const std::string& subKey, std::uint32_t options,
+                                      std::uint32_t access, RegKey& key) = 0;
+    // RegSetValueExA(key, valueName, 0, type, data, dataSize)
+    virtual std::int32_t regSetValue(RegKey key, const std::string& valueName,
+                                     std::uint32_t type, const std::uint8_t* data,
+                                     std::uint32_t dataSize) = 0;
+    // RegCloseKey(key)
+    virtual std::int32_t regCloseKey(RegKey key) = 0;
+
+    // Processes.
+    // CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0) walked with Process32FirstW /
+    // Process32NextW and closed again: the entries in snapshot order, or nothing when
+    // the snapshot cannot be taken.
+    virtual std::optional<std::vector<ProcessEntry>> snapshotProcesses() = 0;
+    // OpenProcess(access, inherit, pid)
+    virtual Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) = 0;
+    // QueryFullProcessImageNameA(process, flags, buffer, &size). `size` holds the
+    // buffer's capacity on entry and the path's length (without its zero) on success.
+    virtual bool queryFullProcessImageName(Handle process, std::uint32_t flags,
+                                           std::span<char> buffer, std::uint32_t& size) = 0;
+    // CloseHandle(handle)
+    virtual bool closeHandle(Handle handle) = 0;
+
+    // Named kernel objects: opened, never created.
+    virtual Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) = 0;
+    virtual Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) = 0;
+    virtual Handle openFileMapping(std::uint32_t access, bool inheritHandle,
+                                   const std::string& name) = 0;
+    // MapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes); bytes 0 maps the whole
+    // object. The view's size is what the memory really spans (VirtualQuery on Windows).
+    virtual MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
+                                     std::uint32_t offsetLow, std::size_t bytes) = 0;
+    // UnmapViewOfFile(address)
+    virtual bool unmapViewOfFile(const std::byte* address) = 0;
+
+    // Waits and signals. The waits return the Windows wait codes (win::kWait*).
+    virtual std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) = 0;
+    virtual std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
+                                                 std::uint32_t timeoutMs) = 0;
+    virtual bool releaseMutex(Handle mutex) = 0;
+    virtual bool setEvent(Handle event) = 0;
+    virtual bool resetEvent(Handle event) = 0;
+    virtual void sleep(std::uint32_t milliseconds) = 0;
+
+    // Text: WideCharToMultiByte(CP_UTF8, 0, text, -1, ...), measured first and then
+    // converted. Nothing when the measuring call fails. The result has no trailing zero.
+    virtual std::optional<std::string> wideToUtf8(const std::u16string& text) = 0;
+
+    // Files: the whole file's bytes, unconverted, or nothing when it cannot be opened.
+    virtual std::optional<std::string> readFile(const std::string& path) = 0;
+};
+
+// The operating system this build runs on: Win32System on Windows, HostSystem elsewhere.
+// One instance for the life of the process.
+SystemApi& defaultSystem();
