@@ -140,9 +140,6 @@ struct EmulatedSystem::State {
     std::uintptr_t nextHandle = kFirstKernelHandle;
     std::vector<View> views;
 
-    // Events set by the caller whose handlers have not run yet, in the order set.
-    std::vector<std::pair<std::string, std::shared_ptr<Object>>> pendingHandlers;
-
     std::map<std::string, std::string> files;  // fileKey -> contents
     std::uint64_t clock = 0;
 
@@ -208,20 +205,6 @@ struct EmulatedSystem::State {
             throw std::out_of_range("EmulatedSystem: no object named \"" + name + "\"");
         }
         return *found->second;
-    }
-
-    // The other processes get to run while the caller blocks: each handler whose event
-    // was set runs now. Its own wait on the event consumes an auto-reset signal.
-    void runPendingHandlers() {
-        while (!pendingHandlers.empty()) {
-            auto [name, object] = std::move(pendingHandlers.front());
-            pendingHandlers.erase(pendingHandlers.begin());
-            auto handler = eventHandlers.find(name);
-            if (handler == eventHandlers.end()) continue;
-            if (!object->manualReset) object->signalled = false;
-            const std::function<void()> run = handler->second;
-            run();
-        }
     }
 
     // Whether a wait on this handle would be satisfied now.
@@ -687,7 +670,6 @@ std::uint32_t EmulatedSystem::waitForSingleObject(Handle handle, std::uint32_t t
 
 std::uint32_t EmulatedSystem::waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                                      std::uint32_t timeoutMs) {
-    state_->runPendingHandlers();
     if (state_->injectedFailure(Operation::Wait)) return win::kWaitFailed;
     if (handles.empty() || handles.size() > kMaxWaitObjects) return win::kWaitFailed;
     std::vector<State::KernelHandle*> entries;
@@ -737,13 +719,15 @@ bool EmulatedSystem::setEvent(Handle event) {
         (entry->access & win::kEventModifyState) == 0) {
         return false;
     }
-    entry->object->signalled = true;
-    const std::string& name = entry->object->name;
-    if (state_->eventHandlers.count(name) > 0) {
-        auto& pending = state_->pendingHandlers;
-        const bool queued = std::any_of(pending.begin(), pending.end(),
-                                        [&](const auto& item) { return item.first == name; });
-        if (!queued) pending.emplace_back(name, entry->object);
+    const std::shared_ptr<State::Object> object = entry->object;
+    object->signalled = true;
+    auto handler = state_->eventHandlers.find(object->name);
+    if (handler != state_->eventHandlers.end()) {
+        // The other side was waiting on this event and goes to work at once; its wait
+        // consumes an auto-reset signal.
+        if (!object->manualReset) object->signalled = false;
+        const std::function<void()> run = handler->second;
+        run();
     }
     return true;
 }
@@ -759,7 +743,6 @@ bool EmulatedSystem::resetEvent(Handle event) {
 }
 
 void EmulatedSystem::sleep(std::uint32_t milliseconds) {
-    state_->runPendingHandlers();
     state_->clock += milliseconds;
 }
 

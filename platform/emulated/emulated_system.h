@@ -85,10 +85,8 @@ public:
     void failMapView(const std::string& name, bool fail = true);
     void removeObject(const std::string& name);
     bool objectExists(const std::string& name) const;
-    // Runs after the named event has been set through SetEvent (the engine's side): at
-    // the caller's next wait or sleep, since the other process works while the caller
-    // blocks. Its own wait consumes an auto-reset signal; several sets before it runs
-    // count once, as on an event.
+    // Runs after the named event has been set through SetEvent (the engine's side),
+    // before SetEvent returns. Its own wait consumes an auto-reset signal.
     void onEventSet(const std::string& name, std::function<void()> handler);
     // Signals an event from the model's side, as another process would. Runs no handler.
     void signalEvent(const std::string& name);
