@@ -9,7 +9,7 @@
 #include "platform/system_api.h"
 
 struct SharedMemoryProbe {
-    std::string gameName;
+    std::string gameName{};
     bool memoryExists = false;
     bool mutexExists = false;
     bool requestExists = false;
@@ -17,7 +17,7 @@ struct SharedMemoryProbe {
     bool magicValid = false;
     std::uint32_t processId = 0;  // set only when magicValid
     bool processRunning = false;
-    std::string imagePath;
+    std::string imagePath{};
 
     bool operator==(const SharedMemoryProbe&) const = default;
 };

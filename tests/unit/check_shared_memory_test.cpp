@@ -26,9 +26,9 @@ struct ObjectSet {
     std::uint32_t blockPid = 3120;
     Process process = Process::Absent;
     std::string imagePath = "C:\\Program Files\\Docking Station\\engine.exe";
-    DiagnosticStatus status;
-    std::string details;
-    std::string recommendation;
+    DiagnosticStatus status = DiagnosticStatus::Info;
+    std::string details{};
+    std::string recommendation{};
 };
 
 // Lays out Docking Station's objects as the row says; the other two games have none.
@@ -44,7 +44,8 @@ void build(EmulatedSystem& system, const ObjectSet& set) {
         std::memcpy(memory, set.block == Block::WrongMagic ? "c2e#" : "c2e@", 4);
         std::memcpy(memory + 4, &set.blockPid, 4);
         if (set.block == Block::Unmappable) system.failMapView(game + "_mem");
-        if (set.block == Block::NotOpenable) system.restrictObjectAccess(game + "_mem", win::kSynchronize);
+        if (set.block == Block::NotOpenable)
+            system.restrictObjectAccess(game + "_mem", win::kSynchronize);
     }
     if (set.process != Process::Absent) {
         EmulatedSystem::ProcessSetup process;
@@ -68,9 +69,9 @@ TEST_P(HealthCheckTest, JudgesEachGamesObjects) {
     runner.checkSharedMemory();
 
     ASSERT_EQ(runner.results.size(), 3u);
-    EXPECT_EQ(runner.results[0], (DiagnosticResult{"Shared Memory: Docking Station", set.details,
-                                                   set.status, DiagnosticCategory::SharedMemory,
-                                                   set.recommendation}));
+    EXPECT_EQ(runner.results[0],
+              (DiagnosticResult{"Shared Memory: Docking Station", set.details, set.status,
+                                DiagnosticCategory::SharedMemory, set.recommendation}));
     EXPECT_EQ(runner.results[1].details,
               "Memory object not found (no IPC objects exist for this game)");
     EXPECT_TRUE(system.nothingOpen());
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .imagePath = "C:\\Games\\",
                   .status = DiagnosticStatus::Pass,
                   .details = "Valid | PID 3120 | "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HealthCheck, WithNoEngineEveryGameFailsInOrderNamingItself) {
     EmulatedSystem system;
@@ -203,10 +204,11 @@ TEST(HealthCheck, WithNoEngineEveryGameFailsInOrderNamingItself) {
     const std::vector<DiagnosticResult> expected = {
         {"Shared Memory: Docking Station",
          "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
-         DiagnosticCategory::SharedMemory, "Start Docking Station or ensure it sets up IPC correctly"},
-        {"Shared Memory: Creatures 3", "Memory object not found (no IPC objects exist for this game)",
-         DiagnosticStatus::Fail, DiagnosticCategory::SharedMemory,
-         "Start Creatures 3 or ensure it sets up IPC correctly"},
+         DiagnosticCategory::SharedMemory,
+         "Start Docking Station or ensure it sets up IPC correctly"},
+        {"Shared Memory: Creatures 3",
+         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
+         DiagnosticCategory::SharedMemory, "Start Creatures 3 or ensure it sets up IPC correctly"},
         {"Shared Memory: Creatures Village",
          "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
          DiagnosticCategory::SharedMemory,
@@ -235,11 +237,10 @@ TEST(HealthCheck, AppendsToTheResultsAndChangesNothingElse) {
     EXPECT_EQ(runner.results[0], earlier);
     EXPECT_EQ(runner.results[1].testName, "Shared Memory: Docking Station");
     EXPECT_EQ(runner.results[2].testName, "Shared Memory: Creatures 3");
-    EXPECT_EQ(runner.results[3], (DiagnosticResult{"Shared Memory: Creatures Village",
-                                                   "Valid | PID " + std::to_string(pid) +
-                                                       " | engine.exe | IPC: MRS",
-                                                   DiagnosticStatus::Pass,
-                                                   DiagnosticCategory::SharedMemory, ""}));
+    EXPECT_EQ(runner.results[3],
+              (DiagnosticResult{"Shared Memory: Creatures Village",
+                                "Valid | PID " + std::to_string(pid) + " | engine.exe | IPC: MRS",
+                                DiagnosticStatus::Pass, DiagnosticCategory::SharedMemory, ""}));
     EXPECT_EQ(runner.processes.size(), 1u);
     EXPECT_EQ(runner.detectedGame, "Docking Station");
     EXPECT_EQ(runner.mainDirectory, "C:\\Games\\");

@@ -72,8 +72,10 @@ TEST(CreateConnection, EveryKindGivesASharedMemoryConnectionWithTheDefaultSettin
         const std::unique_ptr<IConnection> connection = createConnection(kind, system);
         ASSERT_NE(connection, nullptr);
         EXPECT_NE(dynamic_cast<SharedMemoryConnection*>(connection.get()), nullptr);
-        EXPECT_EQ(connection->getConfig(), (ConnectionConfig{20001, "Docking Station", 5000, false}));
-        EXPECT_EQ(connection->getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2, "", ""}));
+        EXPECT_EQ(connection->getConfig(),
+                  (ConnectionConfig{20001, "Docking Station", 5000, false}));
+        EXPECT_EQ(connection->getStatus(),
+                  (ConnectionStatus{ConnectionState::Disconnected, 2, "", ""}));
         EXPECT_FALSE(connection->isConnected());
     }
     EXPECT_TRUE(system.nothingOpen());
@@ -135,14 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
                        noSystemChange, "Failed to open request event (is the game running?)"},
         ConnectFailure{"NoResultEvent", [](EngineSetup& e) { e.createResultEvent = false; },
                        noSystemChange, "Failed to open result event (is the game running?)"},
-        ConnectFailure{"NoMapping", [](EngineSetup& e) { e.createMapping = false; },
-                       noSystemChange,
+        ConnectFailure{"NoMapping", [](EngineSetup& e) { e.createMapping = false; }, noSystemChange,
                        "Failed to open memory mapped file (is the game running?)"},
         ConnectFailure{"ViewNotMapped", noEngineChange,
                        [](EmulatedSystem& s) { s.failMapView(kMemory); },
                        "Failed to map shared memory"},
-        ConnectFailure{"WrongMagic", [](EngineSetup& e) { e.magic = 0x40653264; },
-                       noSystemChange, "Invalid shared memory magic cookie"},
+        ConnectFailure{"WrongMagic", [](EngineSetup& e) { e.magic = 0x40653264; }, noSystemChange,
+                       "Invalid shared memory magic cookie"},
         // A mapping shorter than the header, even one that starts with the magic, is
         // never read past its end.
         ConnectFailure{"ViewShorterThanHeader", [](EngineSetup& e) { e.createMapping = false; },
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                            std::memcpy(s.createFileMapping(kMemory, 20).data(), "c2e@", 4);
                        },
                        "Invalid shared memory magic cookie"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SharedMemoryConnection, ConnectOpensFourHandlesAndAViewUntilDisconnect) {
     EmulatedSystem system;
@@ -264,15 +265,17 @@ TEST_P(BufferEdgeTest, AScriptIsSentOnlyWhenItAndItsNulFitTheBlockAndTheView) {
     if (edge.fits) {
         EXPECT_TRUE(answered);
         EXPECT_EQ(engine.requests, std::vector<std::string>{script});
-        EXPECT_EQ(engine.requestSizes, std::vector<std::uint32_t>{
-                                           static_cast<std::uint32_t>(edge.scriptLength + 1)});
+        EXPECT_EQ(engine.requestSizes,
+                  std::vector<std::uint32_t>{static_cast<std::uint32_t>(edge.scriptLength + 1)});
         EXPECT_EQ(reply, "ok");
     } else {
         EXPECT_FALSE(answered);
         EXPECT_EQ(connection.getStatus().lastError, "Script too large for buffer");
         EXPECT_TRUE(engine.requests.empty());
         // Nothing of the script was written.
-        if (edge.mappingSize >= kDataOffset + 4) EXPECT_EQ(memoryField(system, kDataOffset), 0u);
+        if (edge.mappingSize >= kDataOffset + 4) {
+            EXPECT_EQ(memoryField(system, kDataOffset), 0u);
+        }
     }
     EXPECT_FALSE(connection.isConnected());
     EXPECT_EQ(system.mutexOwner(kMutex), 0u);
@@ -290,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BufferEdge{"BufferBeyondViewRefusesPastTheView", 4096, 24 + 64, 64, false},
                       BufferEdge{"ZeroBufferRefusesEvenEmpty", 0, 24 + 64, 0, false},
                       BufferEdge{"HeaderOnlyViewRefusesEvenEmpty", 4096, 24, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- execute: the reply ----
 
@@ -342,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CountedNulKept", std::string("done\0", 5), std::nullopt, 0,
                   std::string("done\0", 5), 0},
         ReplyCase{"ShorterDataSizeCuts", "abcdef", 3u, 0, "abc", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct OversizedReply {
     const char* name;
@@ -383,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OversizedReply{"BeyondTheBufferInsideTheView", 32, 24 + 64, 50, 32},
                       OversizedReply{"BufferAndDataBeyondTheView", 4096, 24 + 64, 4096, 64},
                       OversizedReply{"LargestDataSize", 64, 24 + 64, 0xFFFFFFFF, 64}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- execute: the mutex ----
 
@@ -404,8 +407,8 @@ TEST(SharedMemoryConnection, MutexHeldElsewhereTimesOutAfterTheConfiguredTime) {
         std::string reply;
         std::int32_t code = 0;
         EXPECT_FALSE(connection.execute("outs 1", reply, code));
-        EXPECT_EQ(connection.getStatus(),
-                  (ConnectionStatus{ConnectionState::Disconnected, 2, "Failed to acquire mutex", ""}));
+        EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
+                                                            "Failed to acquire mutex", ""}));
         EXPECT_EQ(system.clockMs(), timeoutMs);
         EXPECT_TRUE(engine.requests.empty());
         EXPECT_EQ(system.mutexOwner(kMutex), otherTool);
@@ -451,8 +454,8 @@ TEST(SharedMemoryConnection, ASilentEngineTimesOutWithTheMutexReleased) {
     std::string reply = "before";
     std::int32_t code = 5;
     EXPECT_FALSE(connection.execute("outs 1", reply, code));
-    EXPECT_EQ(connection.getStatus(),
-              (ConnectionStatus{ConnectionState::Disconnected, 2, "Timeout waiting for response", ""}));
+    EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
+                                                        "Timeout waiting for response", ""}));
     EXPECT_EQ(reply, "before");
     EXPECT_EQ(code, 5);
     EXPECT_EQ(engine.requests.size(), 1u);
@@ -642,7 +645,9 @@ TEST_P(CloseAtEndTest, KeepsOnlyAPersistentConnectionThatWasAlreadyOpen) {
     ConnectionConfig config;
     config.persistent = c.persistent;
     connection.setConfig(config);
-    if (c.explicitConnect) ASSERT_TRUE(connection.connect());
+    if (c.explicitConnect) {
+        ASSERT_TRUE(connection.connect());
+    }
 
     std::string reply;
     std::int32_t code = 0;
@@ -671,13 +676,12 @@ INSTANTIATE_TEST_SUITE_P(
         CloseAtEnd{"DefaultOpenedByConnect", false, true, EngineReply::Kind::Answer, false},
         CloseAtEnd{"PersistentOpenedByExecute", true, false, EngineReply::Kind::Answer, false},
         CloseAtEnd{"PersistentOpenedByConnect", true, true, EngineReply::Kind::Answer, true},
-        CloseAtEnd{"DefaultTimeoutOpenedByConnect", false, true, EngineReply::Kind::Silent,
-                   false},
+        CloseAtEnd{"DefaultTimeoutOpenedByConnect", false, true, EngineReply::Kind::Silent, false},
         CloseAtEnd{"PersistentTimeoutOpenedByExecute", true, false, EngineReply::Kind::Silent,
                    false},
         CloseAtEnd{"PersistentTimeoutOpenedByConnect", true, true, EngineReply::Kind::Silent,
                    true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SharedMemoryConnection, APersistentConnectionStaysOpenThroughARefusedScript) {
     EmulatedSystem system;
@@ -691,8 +695,8 @@ TEST(SharedMemoryConnection, APersistentConnectionStaysOpenThroughARefusedScript
     std::string reply;
     std::int32_t code = 0;
     EXPECT_FALSE(connection.execute(std::string(16, 'x'), reply, code));
-    EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Connected, 2,
-                                                        "Script too large for buffer", ""}));
+    EXPECT_EQ(connection.getStatus(),
+              (ConnectionStatus{ConnectionState::Connected, 2, "Script too large for buffer", ""}));
     EXPECT_EQ(system.mutexOwner(kMutex), 0u);
     EXPECT_TRUE(engine.requests.empty());
     connection.disconnect();
@@ -808,15 +812,13 @@ TEST(ConnectWithRetry, PausesGrowByDoublingWithJitterAndStopAtTenSeconds) {
         std::int32_t initialDelayMs;
         std::vector<std::int64_t> delays;  // before jitter, one per pause
     };
-    for (const Case& c : {Case{3, 1000, {1000, 2000}},
-                          Case{8, 1000, {1000, 2000, 4000, 8000, 10000, 10000, 10000}},
-                          Case{3, 6000, {6000, 10000}},
-                          Case{2, 10000, {10000}},
-                          Case{2, 2147483647, {2147483647}},
-                          Case{1, 1000, {}}}) {
+    for (const Case& c :
+         {Case{3, 1000, {1000, 2000}}, Case{8, 1000, {1000, 2000, 4000, 8000, 10000, 10000, 10000}},
+          Case{3, 6000, {6000, 10000}}, Case{2, 10000, {10000}}, Case{2, 2147483647, {2147483647}},
+          Case{1, 1000, {}}}) {
         for (const unsigned seed : {1u, 2u, 3u, 42u, 1234u}) {
-            SCOPED_TRACE(testing::Message() << c.maxAttempts << " from " << c.initialDelayMs
-                                            << " seed " << seed);
+            SCOPED_TRACE(testing::Message()
+                         << c.maxAttempts << " from " << c.initialDelayMs << " seed " << seed);
             std::srand(seed);
             EmulatedSystem system;  // no engine: every connect fails at once
             AttemptClock watched(system);
