@@ -3,19 +3,19 @@
 // emulated mapping unreadable, so that reading one byte past the block is a finding too.
 #pragma once
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 
-#include <sanitizer/asan_interface.h>
-
-#define FUZZ_CHECK(condition)                                                          \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                              \
-        }                                                                              \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (false)
 
 // The emulated mapping keeps one spare byte after its memory; poisoned while the guard

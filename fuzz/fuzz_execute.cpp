@@ -1,14 +1,14 @@
 // Whole CAOS exchanges against an engine that writes whatever it likes into the shared
 // block: header and data bytes at any offset, a reply or silence or its own exit, over a
 // mapping of any size whose last byte is followed by unreadable memory.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"

@@ -1,13 +1,13 @@
 // Registry values of any type and length, as another program may have left them below
 // the engine's keys, read through readRegistryValue and then through a whole run of the
 // checks, its report and the fixer.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/known_games.h"

@@ -1,15 +1,15 @@
 // Shared blocks that another process controls, of any size and content, read by those
 // who look without connecting: the health probe, the engine locator and the checks
 // built on them.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <array>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "connection/shared_memory_block.h"
 #include "diagnostics/diagnostic_runner.h"
