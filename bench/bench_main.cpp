@@ -1,0 +1,138 @@
+// Runs the native benchmarks and then prints every figure as a ratio of two medians
+// measured in this same run (the machines are shared and noisy, so absolute times
+// only give the scale). The goals are the ones docs/performance.md states.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Keeps the console output and remembers each benchmark's median real time.
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    MedianCollector() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            medians[name] = run.GetAdjustedRealTime() * secondsPer(run.time_unit);
+        }
+    }
+
+    std::map<std::string, double> medians;
+
+private:
+    static double secondsPer(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond: return 1e-9;
+            case benchmark::kMicrosecond: return 1e-6;
+            case benchmark::kMillisecond: return 1e-3;
+            case benchmark::kSecond: return 1.0;
+        }
+        return 1.0;
+    }
+};
+
+struct Figures {
+    const std::map<std::string, double>& medians;
+    bool allMet = true;
+
+    double at(const std::string& name) const {
+        const auto found = medians.find(name);
+        return found == medians.end() ? 0.0 : found->second;
+    }
+    void ratio(const char* what, double value, double goal) {
+        const bool met = value <= goal;
+        allMet = allMet && met;
+        std::printf("  %-58s %7.2fx  (goal <= %.2fx: %s)\n", what, value, goal,
+                    met ? "met" : "MISSED");
+    }
+    static void info(const char* what, double value, const char* unit) {
+        std::printf("  %-58s %7.2f%s\n", what, value, unit);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Medians of interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args{argv[0]};
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    args.push_back(repetitions.data());
+    args.push_back(interleave.data());
+    args.push_back(aggregates.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    MedianCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    Figures f{collector.medians};
+    const double noEngine = f.at("RunAll_NoEngine");
+    const double healthy = f.at("RunAll_HealthyEngine");
+    if (noEngine == 0.0 || healthy == 0.0) return 0;  // a filter left the figures out
+
+    std::printf("\nA whole run on EmulatedSystem\n");
+    Figures::info("runAll, no engine (us)", noEngine * 1e6, " us");
+    Figures::info("runAll, healthy engine (us)", healthy * 1e6, " us");
+    Figures::info("healthy engine / no engine", healthy / noEngine, "x");
+
+    std::printf("\nEach check of a healthy run, timed alone, as a share of all seven\n");
+    const char* names[] = {"checkPlatform",    "checkEngineProcesses",      "detectRunningGame",
+                           "checkDefaultGame", "analyzeRegistryMismatches", "checkSharedMemory",
+                           "checkConnection"};
+    double checks[7] = {};
+    double sum = 0.0;
+    for (int i = 0; i < 7; ++i) {
+        checks[i] = f.at("Check_HealthyEngine/" + std::to_string(i));
+        sum += checks[i];
+    }
+    for (int i = 0; i < 7; ++i) {
+        std::printf("  %-28s %8.2f us  %5.1f%%\n", names[i], checks[i] * 1e6,
+                    100.0 * checks[i] / sum);
+    }
+    Figures::info("sum of the checks alone / whole healthy run", sum / healthy, "x");
+
+    std::printf("\nGrowth (time per item, largest over smallest)\n");
+    const double base = f.at("RunAll_Processes/0");
+    const double perProcess10 = (f.at("RunAll_Processes/10") - base) / 10;
+    const double perProcess1000 = (f.at("RunAll_Processes/1000") - base) / 1000;
+    const double perProcess10000 = (f.at("RunAll_Processes/10000") - base) / 10000;
+    Figures::info("runAll: each extra process, 10 in the snapshot", perProcess10 * 1e9, " ns");
+    Figures::info("runAll: each extra process, 1,000 in the snapshot", perProcess1000 * 1e9, " ns");
+    Figures::info("runAll: each extra process, 10,000 in the snapshot", perProcess10000 * 1e9,
+                  " ns");
+    f.ratio("runAll per process, 10,000 over 1,000", perProcess10000 / perProcess1000, 1.5);
+    f.ratio("runAll per process, 10,000 over 10", perProcess10000 / perProcess10, 1.5);
+    for (const char* shape : {"0", "20"}) {
+        const std::string suffix = std::string("/") + shape;
+        const char* label = shape[0] == '0' ? "a key per line" : "20 keys repeated";
+        const double perLine100 = f.at("ReadCfgValue_Lines/100" + suffix) / 100;
+        const double perLine10k = f.at("ReadCfgValue_Lines/10000" + suffix) / 10000;
+        const double perLine1m = f.at("ReadCfgValue_Lines/1000000" + suffix) / 1000000;
+        for (const auto& [lines, perLine] :
+             {std::pair{"100", perLine100}, {"10,000", perLine10k}, {"1,000,000", perLine1m}}) {
+            const std::string what =
+                std::string("readCfgValue (") + label + "): each line, " + lines + " lines";
+            Figures::info(what.c_str(), perLine * 1e9, " ns");
+        }
+        const std::string what =
+            std::string("readCfgValue (") + label + ") per line, 1,000,000 over 100";
+        f.ratio(what.c_str(), perLine1m / perLine100, 1.5);
+    }
+
+    std::printf("\n%s\n", f.allMet ? "All native goals met." : "Some native goals MISSED.");
+    return 0;
+}
