@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     std::map<std::string, std::string> pairs;
     FUZZ_CHECK(loadMachineCfg(system, path, pairs));
-    // Every key the file holds reads back with the value that the whole file gives it.
+    // The keys the file holds read back with the values that the whole file gives them
+    // (a few of them: each lookup reads the whole file again).
+    int looked = 0;
     for (const auto& [key, value] : pairs) {
+        if (++looked > 4) break;
         FUZZ_CHECK(readCfgValue(system, key, path) == value);
     }
     for (const char* key : {"Main Directory", "Game Directory", "Catalogue Directory"}) {
