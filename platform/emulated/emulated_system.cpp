@@ -33,15 +33,6 @@ std::optional<std::vector<std::string>> splitKeyPath(const std::string& path) {
     }
 }
 
-std::string joinKeyPath(const std::vector<std::string>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) path += '\\';
-        path += parts[i];
-    }
-    return path;
-}
-
 // A file path as the file system compares it: ASCII case folded, either slash taken as
 // the separator and runs of separators read as one.
 std::string fileKey(const std::string& path) {
@@ -74,7 +65,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 constexpr std::size_t kMaxWaitObjects = 64;  // MAXIMUM_WAIT_OBJECTS
 constexpr std::uint64_t kAllocationGranularity = 0x10000;
-constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // copy, write, read, all, execute
+constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // the section rights a view asks for
 constexpr std::uintptr_t kFirstKernelHandle = 0x100;
 constexpr std::uintptr_t kFirstRegistryKey = 0x40000000;
 constexpr std::uint32_t kFirstPid = 1000;
@@ -140,9 +131,6 @@ struct EmulatedSystem::State {
     std::uintptr_t nextHandle = kFirstKernelHandle;
     std::vector<View> views;
 
-    // Events set by the caller whose handlers have not run yet, in the order set.
-    std::vector<std::pair<std::string, std::shared_ptr<Object>>> pendingHandlers;
-
     std::map<std::string, std::string> files;  // fileKey -> contents
     std::uint64_t clock = 0;
 
@@ -157,12 +145,16 @@ struct EmulatedSystem::State {
         return found->second.erase(call) > 0;
     }
 
+    // Creates every missing key along the path. A new key's path keeps the spelling of
+    // the keys that already existed above it.
     RegistryNode& ensureKey(const std::vector<std::string>& parts) {
-        RegistryNode* node = nullptr;
-        for (std::size_t count = 0; count <= parts.size(); ++count) {
-            const std::string spelled = joinKeyPath(parts, count);
-            node =
-                &registry.try_emplace(lowerAscii(spelled), RegistryNode{spelled, {}}).first->second;
+        RegistryNode* node = &registry[""];
+        std::string id;
+        for (const std::string& part : parts) {
+            id += (id.empty() ? "" : "\\") + lowerAscii(part);
+            const std::string spelled =
+                node->spelledPath.empty() ? part : node->spelledPath + "\\" + part;
+            node = &registry.try_emplace(id, RegistryNode{spelled, {}}).first->second;
         }
         return *node;
     }
@@ -208,20 +200,6 @@ struct EmulatedSystem::State {
             throw std::out_of_range("EmulatedSystem: no object named \"" + name + "\"");
         }
         return *found->second;
-    }
-
-    // The other processes get to run while the caller blocks: each handler whose event
-    // was set runs now. Its own wait on the event consumes an auto-reset signal.
-    void runPendingHandlers() {
-        while (!pendingHandlers.empty()) {
-            auto [name, object] = std::move(pendingHandlers.front());
-            pendingHandlers.erase(pendingHandlers.begin());
-            auto handler = eventHandlers.find(name);
-            if (handler == eventHandlers.end()) continue;
-            if (!object->manualReset) object->signalled = false;
-            const std::function<void()> run = handler->second;
-            run();
-        }
     }
 
     // Whether a wait on this handle would be satisfied now.
@@ -687,7 +665,6 @@ std::uint32_t EmulatedSystem::waitForSingleObject(Handle handle, std::uint32_t t
 
 std::uint32_t EmulatedSystem::waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                                      std::uint32_t timeoutMs) {
-    state_->runPendingHandlers();
     if (state_->injectedFailure(Operation::Wait)) return win::kWaitFailed;
     if (handles.empty() || handles.size() > kMaxWaitObjects) return win::kWaitFailed;
     std::vector<State::KernelHandle*> entries;
@@ -695,6 +672,10 @@ std::uint32_t EmulatedSystem::waitForMultipleObjects(std::span<const Handle> han
         State::KernelHandle* entry = state_->handle(handle);
         if (entry == nullptr || (entry->access & win::kSynchronize) == 0) return win::kWaitFailed;
         if (entry->object && entry->object->kind == State::Kind::Mapping) return win::kWaitFailed;
+        // The same handle twice is an invalid parameter.
+        if (std::find(entries.begin(), entries.end(), entry) != entries.end()) {
+            return win::kWaitFailed;
+        }
         entries.push_back(entry);
     }
     if (waitAll) {
@@ -737,13 +718,15 @@ bool EmulatedSystem::setEvent(Handle event) {
         (entry->access & win::kEventModifyState) == 0) {
         return false;
     }
-    entry->object->signalled = true;
-    const std::string& name = entry->object->name;
-    if (state_->eventHandlers.count(name) > 0) {
-        auto& pending = state_->pendingHandlers;
-        const bool queued = std::any_of(pending.begin(), pending.end(),
-                                        [&](const auto& item) { return item.first == name; });
-        if (!queued) pending.emplace_back(name, entry->object);
+    const std::shared_ptr<State::Object> object = entry->object;
+    object->signalled = true;
+    auto handler = state_->eventHandlers.find(object->name);
+    if (handler != state_->eventHandlers.end()) {
+        // The other side was waiting on this event and goes to work at once; its wait
+        // consumes an auto-reset signal.
+        if (!object->manualReset) object->signalled = false;
+        const std::function<void()> run = handler->second;
+        run();
     }
     return true;
 }
@@ -759,7 +742,6 @@ bool EmulatedSystem::resetEvent(Handle event) {
 }
 
 void EmulatedSystem::sleep(std::uint32_t milliseconds) {
-    state_->runPendingHandlers();
     state_->clock += milliseconds;
 }
 

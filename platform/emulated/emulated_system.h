@@ -79,16 +79,15 @@ public:
     // A file mapping of `size` bytes, zero-filled; returns its memory for the test to fill.
     std::span<std::byte> createFileMapping(const std::string& name, std::size_t size);
     std::span<std::byte> fileMappingMemory(const std::string& name);
-    // Opening the object succeeds only for access masks within `allowedAccess`.
+    // Opening the object succeeds only for access masks within `allowedAccess`. This,
+    // failMapView and signalEvent throw std::out_of_range for a name that does not exist.
     void restrictObjectAccess(const std::string& name, std::uint32_t allowedAccess);
     // MapViewOfFile of this mapping fails.
     void failMapView(const std::string& name, bool fail = true);
     void removeObject(const std::string& name);
     bool objectExists(const std::string& name) const;
-    // Runs after the named event has been set through SetEvent (the engine's side): at
-    // the caller's next wait or sleep, since the other process works while the caller
-    // blocks. Its own wait consumes an auto-reset signal; several sets before it runs
-    // count once, as on an event.
+    // Runs after the named event has been set through SetEvent (the engine's side),
+    // before SetEvent returns. Its own wait consumes an auto-reset signal.
     void onEventSet(const std::string& name, std::function<void()> handler);
     // Signals an event from the model's side, as another process would. Runs no handler.
     void signalEvent(const std::string& name);

@@ -47,6 +47,14 @@ TEST(EmulatedRegistry, KeysAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling) {
          {{"Default Game", {win::kRegSz, bytes(std::string("Docking Station\0", 16))}}}},
     };
     EXPECT_EQ(system.registryTree(), expected);
+
+    // A key created below keeps the spelling of the keys above it.
+    ASSERT_EQ(system.regCreateKey("SOFTWARE\\GAMEWARE DEVELOPMENT\\Docking Station",
+                                  win::kRegOptionNonVolatile, win::kKeySetValue, key),
+              win::kSuccess);
+    EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
+    EXPECT_TRUE(system.registryKeyExists("Software\\Gameware Development\\docking station"));
+    EXPECT_EQ(system.registryTree().count("Software\\Gameware Development\\Docking Station"), 1u);
     EXPECT_TRUE(system.nothingOpen());
 }
 
@@ -330,6 +338,8 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     EXPECT_EQ(system.waitForSingleObject(static_cast<Handle>(0x7777), 10), win::kWaitFailed);
     const std::array<Handle, 2> withInvalid{event, Handle::Null};
     EXPECT_EQ(system.waitForMultipleObjects(withInvalid, false, 10), win::kWaitFailed);
+    const std::array<Handle, 2> twice{event, event};
+    EXPECT_EQ(system.waitForMultipleObjects(twice, false, 10), win::kWaitFailed);
     EXPECT_EQ(system.waitForSingleObject(event, win::kInfinite), win::kWaitFailed);
     EXPECT_EQ(system.clockMs(), 0u);
     system.failCall(Op::Wait, 1);
@@ -375,7 +385,7 @@ TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
 
 // One request as the connection makes it, through the SystemApi only.
 struct Exchange {
-    std::uint32_t wait = 0;
+    std::optional<std::uint32_t> wait;  // none when the engine could not be opened to wait on
     std::string reply;
     std::int32_t resultCode = 0;
 };
@@ -398,9 +408,11 @@ Exchange exchange(EmulatedSystem& system, const std::string& script) {
     const Handle process =
         system.openProcess(win::kSynchronize, false, cc::readField(view, cc::kProcessIdOffset));
     Exchange outcome;
-    const std::array<Handle, 2> waitOn{result, process};
-    outcome.wait = system.waitForMultipleObjects(waitOn, false, 5000);
-    system.closeHandle(process);
+    if (process != Handle::Null) {
+        const std::array<Handle, 2> waitOn{result, process};
+        outcome.wait = system.waitForMultipleObjects(waitOn, false, 5000);
+        system.closeHandle(process);
+    }
     if (outcome.wait == win::kWaitObject0) {
         const std::uint32_t size = cc::readField(view, cc::kDataSizeOffset);
         outcome.reply.assign(reinterpret_cast<const char*>(view.address + cc::kDataOffset), size);
@@ -477,8 +489,9 @@ TEST(EmulatedEngine, AnswersStaysSilentOrExits) {
     EXPECT_EQ(silent.wait, win::kWaitTimeout);
     EXPECT_EQ(system.clockMs(), 5000u);
 
+    // The engine is gone before SetEvent returns: there is no process left to wait on.
     const Exchange exited = exchange(system, "exit");
-    EXPECT_EQ(exited.wait, win::kWaitObject1);
+    EXPECT_EQ(exited.wait, std::nullopt);
     EXPECT_FALSE(system.processAlive(pid));
     EXPECT_EQ(system.clockMs(), 5000u);
 
@@ -502,13 +515,10 @@ TEST(EmulatedEngine, DefaultReplyIsEmptyAndDataSizeCanBeOverstated) {
     EXPECT_EQ(exchange(plain, "outs \"ping\"").reply, "");
     EXPECT_TRUE(plain.nothingOpen());
 
-    // The engine works while the caller blocks, not before. Its reply is cut at the end
-    // of the mapping; the stated size is written as given.
+    // The reply is cut at the end of the mapping; the stated size is written as given.
     const Handle request = system.openEvent(win::kEventAllAccess, false, "Docking Station_request");
     system.setEvent(request);
     system.closeHandle(request);
-    EXPECT_FALSE(system.eventSignalled("Docking Station_result"));
-    system.sleep(1);
     EXPECT_FALSE(system.eventSignalled("Docking Station_request"));  // consumed by the engine
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.data()) + 24, 40),
               std::string(40, 'r'));
