@@ -264,3 +264,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Thrown{"OtherWhileWaitingForTheReply", ThrowingSystem::Step::WaitForMultiple,
                              false, "Unknown exception during connection test"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ConnectionTest, RunAllEndsWithTheHealthCheckAndThenTheConnectionTest) {
+    EmulatedSystem system;
+    DiagnosticRunner runner(system);
+    runner.runAll();
+
+    ASSERT_GE(runner.results.size(), 4u);
+    const std::vector<DiagnosticResult> tail(runner.results.end() - 4, runner.results.end());
+    EXPECT_EQ(tail[0].testName, "Shared Memory: Docking Station");
+    EXPECT_EQ(tail[1].testName, "Shared Memory: Creatures 3");
+    EXPECT_EQ(tail[2].testName, "Shared Memory: Creatures Village");
+    EXPECT_EQ(tail[3],
+              connectionResult(DiagnosticStatus::Info, "Skipped (no engine process detected)"));
+    EXPECT_TRUE(system.nothingOpen());
+}
