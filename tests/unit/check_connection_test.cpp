@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -71,14 +72,19 @@ TEST(ConnectionTest, IsSkippedWithoutAnEngineProcessAndOpensNothing) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+namespace {
+
 struct Outcome {
     const char* name;
+    friend void PrintTo(const Outcome& row, std::ostream* os) { *os << row.name; }
     std::function<void(EmulatedSystem&, EngineSetup&, EngineReply&)> arrange;
     DiagnosticResult expected;
     std::uint64_t clockMs;
 };
 
 class ConnectionOutcomeTest : public ::testing::TestWithParam<Outcome> {};
+
+}  // namespace
 
 TEST_P(ConnectionOutcomeTest, RecordsOneResult) {
     const Outcome& outcome = GetParam();
@@ -226,6 +232,7 @@ private:
 
 struct Thrown {
     const char* name;
+    friend void PrintTo(const Thrown& row, std::ostream* os) { *os << row.name; }
     ThrowingSystem::Step step;
     bool standard;
     const char* details;
