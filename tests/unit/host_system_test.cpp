@@ -112,7 +112,7 @@ TEST(HostSystem, NamesAProcessByTheFileNameOfItsFirstArgument) {
         std::u16string listed;
     };
     const std::vector<Case> cases = {
-        {"C:\\Games\\Docking Station\\engine.exe", u"engine.exe"},
+        {"C:\\Games\\Docking Station\\launcher.exe", u"launcher.exe"},
         {"/opt/games/Probe Tool.exe", u"Probe Tool.exe"},
         {"Z:\\home/player\\probe.exe", u"probe.exe"},
         {"probe", u"probe"},
