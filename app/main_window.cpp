@@ -8,24 +8,16 @@
 
 #include "app/ui_text.h"
 
-wxBEGIN_EVENT_TABLE(MainWindow, wxFrame) EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
-    EVT_BUTTON(ID_COPY_REPORT, MainWindow::onCopyReport)
-        EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
-            EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
-                EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
-                    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
-                        wxEND_EVENT_TABLE()
-
-                            namespace {
-    wxColour rowColour(DiagnosticStatus status) {
-        switch (status) {
-            case DiagnosticStatus::Pass: return wxColour(0, 128, 0);
-            case DiagnosticStatus::Warn: return wxColour(255, 140, 0);
-            case DiagnosticStatus::Fail: return wxColour(192, 0, 0);
-            case DiagnosticStatus::Info: return wxColour(0, 0, 192);
-        }
-        return *wxBLACK;
+namespace {
+wxColour rowColour(DiagnosticStatus status) {
+    switch (status) {
+        case DiagnosticStatus::Pass: return wxColour(0, 128, 0);
+        case DiagnosticStatus::Warn: return wxColour(255, 140, 0);
+        case DiagnosticStatus::Fail: return wxColour(192, 0, 0);
+        case DiagnosticStatus::Info: return wxColour(0, 0, 192);
     }
+    return *wxBLACK;
+}
 
 }  // namespace
 
@@ -83,3 +75,15 @@ void MainWindow::populateList() {
         ++position;
     }
 }
+
+// The commands, bound by identifier (the handlers are in window_commands.cpp).
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
+    EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
+    EVT_BUTTON(ID_COPY_REPORT, MainWindow::onCopyReport)
+    EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
+    EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
+    EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
+wxEND_EVENT_TABLE()
+    // clang-format on
