@@ -9,6 +9,7 @@
 #include "app/ui_text.h"
 
 namespace {
+
 wxColour rowColour(DiagnosticStatus status) {
     switch (status) {
         case DiagnosticStatus::Pass: return wxColour(0, 128, 0);
@@ -77,13 +78,11 @@ void MainWindow::populateList() {
 }
 
 // The commands, bound by identifier (the handlers are in window_commands.cpp).
-// clang-format off
-wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
-    EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
+// clang-format off (the table macros take no semicolons)
+wxBEGIN_EVENT_TABLE(MainWindow, wxFrame) EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
     EVT_BUTTON(ID_COPY_REPORT, MainWindow::onCopyReport)
-    EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
-    EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
-    EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
-    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
-wxEND_EVENT_TABLE()
-    // clang-format on
+        EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
+            EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
+                EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
+                    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
+                        wxEND_EVENT_TABLE()
