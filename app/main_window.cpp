@@ -77,12 +77,14 @@ void MainWindow::populateList() {
     }
 }
 
-// The commands, bound by identifier (the handlers are in window_commands.cpp).
-// clang-format off (the table macros take no semicolons)
-wxBEGIN_EVENT_TABLE(MainWindow, wxFrame) EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
+// The commands, bound by identifier (the handlers are in window_commands.cpp). The table
+// macros take no semicolons, so the formatter leaves them alone.
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
+    EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
     EVT_BUTTON(ID_COPY_REPORT, MainWindow::onCopyReport)
-        EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
-            EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
-                EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
-                    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
-                        wxEND_EVENT_TABLE()
+    EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
+    EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
+    EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
+wxEND_EVENT_TABLE()
