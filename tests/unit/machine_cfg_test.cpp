@@ -79,7 +79,8 @@ TEST(LoadMachineCfg, EachLineEndGivesThePairOfTheLine) {
             Pairs pairs{{"left over", "from before"}};
 
             ASSERT_TRUE(loadMachineCfg(system, "C:\\DS\\machine.cfg", pairs));
-            EXPECT_EQ(pairs, c.yields ? Pairs{{c.key, c.value}} : Pairs{});
+            const Pairs expected = c.yields ? Pairs{{c.key, c.value}} : Pairs{};
+            EXPECT_EQ(pairs, expected);
             EXPECT_TRUE(system.nothingOpen());
         }
     }
