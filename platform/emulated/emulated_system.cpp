@@ -65,7 +65,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 constexpr std::size_t kMaxWaitObjects = 64;  // MAXIMUM_WAIT_OBJECTS
 constexpr std::uint64_t kAllocationGranularity = 0x10000;
-constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // copy, write, read, all, execute
+constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // the section rights a view asks for
 constexpr std::uintptr_t kFirstKernelHandle = 0x100;
 constexpr std::uintptr_t kFirstRegistryKey = 0x40000000;
 constexpr std::uint32_t kFirstPid = 1000;
