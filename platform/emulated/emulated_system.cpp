@@ -33,15 +33,6 @@ std::optional<std::vector<std::string>> splitKeyPath(const std::string& path) {
     }
 }
 
-std::string joinKeyPath(const std::vector<std::string>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) path += '\\';
-        path += parts[i];
-    }
-    return path;
-}
-
 // A file path as the file system compares it: ASCII case folded, either slash taken as
 // the separator and runs of separators read as one.
 std::string fileKey(const std::string& path) {
@@ -74,7 +65,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 constexpr std::size_t kMaxWaitObjects = 64;  // MAXIMUM_WAIT_OBJECTS
 constexpr std::uint64_t kAllocationGranularity = 0x10000;
-constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // copy, write, read, all, execute
+constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // the section rights a view asks for
 constexpr std::uintptr_t kFirstKernelHandle = 0x100;
 constexpr std::uintptr_t kFirstRegistryKey = 0x40000000;
 constexpr std::uint32_t kFirstPid = 1000;
@@ -154,12 +145,17 @@ struct EmulatedSystem::State {
         return found->second.erase(call) > 0;
     }
 
+    // Creates every missing key along the path. A new key's path keeps the spelling of
+    // the keys that already existed above it.
     RegistryNode& ensureKey(const std::vector<std::string>& parts) {
-        RegistryNode* node = nullptr;
-        for (std::size_t count = 0; count <= parts.size(); ++count) {
-            const std::string spelled = joinKeyPath(parts, count);
-            node =
-                &registry.try_emplace(lowerAscii(spelled), RegistryNode{spelled, {}}).first->second;
+        RegistryNode* node = &registry[""];
+        std::string id;
+        for (const std::string& part : parts) {
+            if (!id.empty()) id += '\\';
+            id += lowerAscii(part);
+            const std::string spelled =
+                node->spelledPath.empty() ? part : node->spelledPath + "\\" + part;
+            node = &registry.try_emplace(id, RegistryNode{spelled, {}}).first->second;
         }
         return *node;
     }
@@ -677,6 +673,10 @@ std::uint32_t EmulatedSystem::waitForMultipleObjects(std::span<const Handle> han
         State::KernelHandle* entry = state_->handle(handle);
         if (entry == nullptr || (entry->access & win::kSynchronize) == 0) return win::kWaitFailed;
         if (entry->object && entry->object->kind == State::Kind::Mapping) return win::kWaitFailed;
+        // The same handle twice is an invalid parameter.
+        if (std::find(entries.begin(), entries.end(), entry) != entries.end()) {
+            return win::kWaitFailed;
+        }
         entries.push_back(entry);
     }
     if (waitAll) {

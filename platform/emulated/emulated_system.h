@@ -79,7 +79,8 @@ public:
     // A file mapping of `size` bytes, zero-filled; returns its memory for the test to fill.
     std::span<std::byte> createFileMapping(const std::string& name, std::size_t size);
     std::span<std::byte> fileMappingMemory(const std::string& name);
-    // Opening the object succeeds only for access masks within `allowedAccess`.
+    // Opening the object succeeds only for access masks within `allowedAccess`. This,
+    // failMapView and signalEvent throw std::out_of_range for a name that does not exist.
     void restrictObjectAccess(const std::string& name, std::uint32_t allowedAccess);
     // MapViewOfFile of this mapping fails.
     void failMapView(const std::string& name, bool fail = true);

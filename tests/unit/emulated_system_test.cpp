@@ -47,6 +47,14 @@ TEST(EmulatedRegistry, KeysAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling) {
          {{"Default Game", {win::kRegSz, bytes(std::string("Docking Station\0", 16))}}}},
     };
     EXPECT_EQ(system.registryTree(), expected);
+
+    // A key created below keeps the spelling of the keys above it.
+    ASSERT_EQ(system.regCreateKey("SOFTWARE\\GAMEWARE DEVELOPMENT\\Docking Station",
+                                  win::kRegOptionNonVolatile, win::kKeySetValue, key),
+              win::kSuccess);
+    EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
+    EXPECT_TRUE(system.registryKeyExists("Software\\Gameware Development\\docking station"));
+    EXPECT_EQ(system.registryTree().count("Software\\Gameware Development\\Docking Station"), 1u);
     EXPECT_TRUE(system.nothingOpen());
 }
 
@@ -330,6 +338,8 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     EXPECT_EQ(system.waitForSingleObject(static_cast<Handle>(0x7777), 10), win::kWaitFailed);
     const std::array<Handle, 2> withInvalid{event, Handle::Null};
     EXPECT_EQ(system.waitForMultipleObjects(withInvalid, false, 10), win::kWaitFailed);
+    const std::array<Handle, 2> twice{event, event};
+    EXPECT_EQ(system.waitForMultipleObjects(twice, false, 10), win::kWaitFailed);
     EXPECT_EQ(system.waitForSingleObject(event, win::kInfinite), win::kWaitFailed);
     EXPECT_EQ(system.clockMs(), 0u);
     system.failCall(Op::Wait, 1);
