@@ -1,0 +1,322 @@
+// The benchmarks of the Windows build, run under Wine. Each figure is the ratio of two
+// medians measured in this one process, the series interleaved round by round, so that
+// a busy machine slows both sides alike:
+//   - the CAOS exchange on a persistent connection, beside a bare loop of the very same
+//     Windows calls and beside a bare event ping-pong with the same engine process; and
+//     the default configuration, which opens and closes the four objects every time;
+//   - quenlark-report.exe with no engine and with a healthy engine, beside a program
+//     that only starts and exits;
+//   - each check of a healthy run through Win32System, as a share of the whole run.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection/shared_memory_block.h"
+#include "connection/shared_memory_connection.h"
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/win32/win32_system.h"
+#include "support/build_paths.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+#include "support/running_engine.h"
+
+namespace {
+
+using CreatureConnection::ConnectionConfig;
+using CreatureConnection::SharedMemoryConnection;
+
+const std::string kScript = "execute\nouts \"DiagnosticTest\"";
+const std::string kMachineCfg =
+    "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
+    "\"Catalogue Directory\" \"Catalogue\"\r\n";
+
+double now() {
+    static const double period = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return 1.0 / static_cast<double>(frequency.QuadPart);
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * period;
+}
+
+// One thing to time: `once` does it once and returns the seconds that count (so that
+// setting up state between calls stays out of the figure).
+struct Series {
+    std::string name;
+    std::function<double()> once;
+    int batch = 1;
+    std::vector<double> perCall{};
+
+    double median() const {
+        std::vector<double> sorted = perCall;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    }
+};
+
+// Round by round, each series in turn (the starting one rotating), `batch` calls each.
+void measure(std::vector<Series>& series, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            Series& s = series[(i + static_cast<std::size_t>(round)) % series.size()];
+            double total = 0.0;
+            for (int call = 0; call < s.batch; ++call) total += s.once();
+            s.perCall.push_back(total / s.batch);
+        }
+    }
+}
+
+std::function<double()> timed(std::function<void()> body) {
+    return [body = std::move(body)] {
+        const double start = now();
+        body();
+        return now() - start;
+    };
+}
+
+bool allMet = true;
+
+void ratio(const char* what, double value, double goal) {
+    const bool met = value <= goal;
+    allMet = allMet && met;
+    std::printf("  %-58s %7.2fx  (goal <= %.2fx: %s)\n", what, value, goal, met ? "met" : "MISSED");
+}
+
+void info(const char* what, double value, const char* unit) {
+    std::printf("  %-58s %9.2f%s\n", what, value, unit);
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "quenlark_wine_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+void setHealthyRegistry(const RunningEngine& engine) {
+    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
+        const std::string software = "Software\\" + company;
+        if (!setStringValue(software + "\\Creatures Engine", "Default Game", "Docking Station") ||
+            !setStringValue(software + "\\Docking Station", "Main Directory",
+                            engine.install.directory() + "\\Main") ||
+            !setStringValue(software + "\\Docking Station", "Catalogue Directory",
+                            engine.install.directory() + "\\Catalogue")) {
+            fail("cannot set the registry up");
+        }
+    }
+}
+
+std::function<double()> runOnce(const std::string& program) {
+    return timed([program] {
+        std::string output;
+        DWORD exitCode = 1;
+        if (!runProgram(program, {}, output, exitCode, 30000) || exitCode != 0) {
+            fail("cannot run " + program);
+        }
+    });
+}
+
+// The report program and the bare one, side by side, in the current session.
+void programs(const char* session, int rounds, double goal) {
+    std::vector<Series> series{{"report", runOnce(reportProgramPath())},
+                               {"bare", runOnce(windowsPath(QUENLARK_BARE_EXIT_EXE))}};
+    measure(series, rounds);
+    const double report = series[0].median();
+    const double bare = series[1].median();
+    std::printf("\nquenlark-report.exe, %s\n", session);
+    info("quenlark-report.exe (ms)", report * 1e3, " ms");
+    info("a program that only starts and exits (ms)", bare * 1e3, " ms");
+    const std::string what = std::string("report over bare start-and-exit, ") + session;
+    if (goal > 0) {
+        ratio(what.c_str(), report / bare, goal);
+    } else {
+        info(what.c_str(), report / bare, "x");
+    }
+}
+
+// The same Windows calls as one persistent exchange, in the same order, on handles
+// opened once, with nothing of ours around them.
+class BareExchange {
+public:
+    BareExchange() {
+        const auto names = CreatureConnection::objectNamesFor("Docking Station");
+        mutex_ = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, names.mutex.c_str());
+        request_ = OpenEventA(EVENT_ALL_ACCESS, FALSE, names.request.c_str());
+        result_ = OpenEventA(EVENT_ALL_ACCESS, FALSE, names.result.c_str());
+        mapping_ = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, names.memory.c_str());
+        if (!mutex_ || !request_ || !result_ || !mapping_) fail("cannot open the engine's objects");
+        view_ = static_cast<std::byte*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        if (view_ == nullptr) fail("cannot map the engine's block");
+    }
+    ~BareExchange() {
+        UnmapViewOfFile(view_);
+        for (HANDLE handle : {mapping_, result_, request_, mutex_}) CloseHandle(handle);
+    }
+    BareExchange(const BareExchange&) = delete;
+    BareExchange& operator=(const BareExchange&) = delete;
+
+    void exchange(std::string& reply) {
+        if (WaitForSingleObject(mutex_, 5000) != WAIT_OBJECT_0) fail("bare: no mutex");
+        std::memcpy(view_ + 24, kScript.data(), kScript.size());
+        view_[24 + kScript.size()] = std::byte{0};
+        const auto sent = static_cast<std::uint32_t>(kScript.size() + 1);
+        std::memcpy(view_ + 12, &sent, 4);
+        ResetEvent(result_);
+        SetEvent(request_);
+        std::uint32_t pid = 0;
+        std::memcpy(&pid, view_ + 4, 4);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        const HANDLE handles[2] = {result_, process};
+        if (WaitForMultipleObjects(2, handles, FALSE, 5000) != WAIT_OBJECT_0)
+            fail("bare: no reply");
+        CloseHandle(process);
+        std::uint32_t size = 0;
+        std::memcpy(&size, view_ + 12, 4);
+        reply.assign(reinterpret_cast<const char*>(view_ + 24), size);
+        ReleaseMutex(mutex_);
+    }
+
+    // The floor of the transport: one signal there and one back, nothing else.
+    void pingPong() {
+        SetEvent(request_);
+        if (WaitForSingleObject(result_, 5000) != WAIT_OBJECT_0) fail("ping-pong: no answer");
+    }
+
+private:
+    HANDLE mutex_ = nullptr, request_ = nullptr, result_ = nullptr, mapping_ = nullptr;
+    std::byte* view_ = nullptr;
+};
+
+void exchanges(int rounds) {
+    Win32System system;
+    SharedMemoryConnection persistent(system);
+    ConnectionConfig config;
+    config.persistent = true;
+    persistent.setConfig(config);
+    if (!persistent.connect()) fail("cannot connect: " + persistent.getStatus().lastError);
+    SharedMemoryConnection reopening(system);  // the default configuration
+    BareExchange bare;
+
+    std::string reply;
+    std::int32_t code = 0;
+    if (!persistent.execute(kScript, reply, code) || reply.rfind("DiagnosticTest", 0) != 0) {
+        fail("the exchange does not work: " + persistent.getStatus().lastError);
+    }
+    std::string bareReply;
+    bare.exchange(bareReply);
+    if (bareReply != reply) fail("the bare exchange reads another reply");
+
+    std::vector<Series> series{
+        {"persistent", timed([&] { persistent.execute(kScript, reply, code); }), 200},
+        {"bare", timed([&] { bare.exchange(bareReply); }), 200},
+        {"ping-pong", timed([&] { bare.pingPong(); }), 200},
+        {"reopening", timed([&] { reopening.execute(kScript, reply, code); }), 200},
+    };
+    measure(series, rounds);
+    const double ours = series[0].median(), same = series[1].median(), ping = series[2].median(),
+                 reopen = series[3].median();
+    std::printf("\nThe CAOS exchange against the engine emulator\n");
+    info("execute, persistent connection (us)", ours * 1e6, " us");
+    info("the same Windows calls, bare (us)", same * 1e6, " us");
+    info("event ping-pong with the same process (us)", ping * 1e6, " us");
+    info("execute, default configuration: reopens all four (us)", reopen * 1e6, " us");
+    ratio("persistent execute over the bare same-calls loop", ours / same, 1.10);
+    info("persistent execute over the ping-pong", ours / ping, "x");
+    info("default configuration over persistent execute", reopen / ours, "x");
+}
+
+void checks(int rounds) {
+    Win32System system;
+    DiagnosticRunner runner(system);
+    runner.runAll();
+    if (runner.results.empty() || runner.results.back().status != DiagnosticStatus::Pass) {
+        fail("the healthy run does not pass its connection test");
+    }
+
+    using Check = void (DiagnosticRunner::*)();
+    const std::pair<const char*, Check> list[] = {
+        {"checkPlatform", &DiagnosticRunner::checkPlatform},
+        {"checkEngineProcesses", &DiagnosticRunner::checkEngineProcesses},
+        {"detectRunningGame", &DiagnosticRunner::detectRunningGame},
+        {"checkDefaultGame", &DiagnosticRunner::checkDefaultGame},
+        {"analyzeRegistryMismatches", &DiagnosticRunner::analyzeRegistryMismatches},
+        {"checkSharedMemory", &DiagnosticRunner::checkSharedMemory},
+        {"checkConnection", &DiagnosticRunner::checkConnection},
+    };
+    // What the checks before each one leave in the runner, restored before each call.
+    struct Before {
+        std::vector<DiagnosticResult> results;
+        std::vector<EngineProcessInfo> processes;
+        std::vector<RegistryFix> fixes;
+        std::string game, main, catalogue;
+    };
+    std::vector<Before> before;
+    runner.runAll();
+    runner.results.clear();
+    runner.processes.clear();
+    runner.registryFixes.clear();
+    runner.detectedGame.clear();
+    runner.mainDirectory.clear();
+    runner.catalogueDirectory.clear();
+    for (const auto& [name, check] : list) {
+        before.push_back({runner.results, runner.processes, runner.registryFixes,
+                          runner.detectedGame, runner.mainDirectory, runner.catalogueDirectory});
+        (runner.*check)();
+    }
+
+    std::vector<Series> series{{"runAll", timed([&] { runner.runAll(); }), 10}};
+    for (std::size_t i = 0; i < std::size(list); ++i) {
+        series.push_back({list[i].first,
+                          [&, i] {
+                              const Before& state = before[i];
+                              runner.results = state.results;
+                              runner.processes = state.processes;
+                              runner.registryFixes = state.fixes;
+                              runner.detectedGame = state.game;
+                              runner.mainDirectory = state.main;
+                              runner.catalogueDirectory = state.catalogue;
+                              const double start = now();
+                              (runner.*list[i].second)();
+                              return now() - start;
+                          },
+                          10});
+    }
+    measure(series, rounds);
+    const double whole = series[0].median();
+    std::printf("\nA healthy run through Win32System, each check timed alone\n");
+    info("runAll (us)", whole * 1e6, " us");
+    double sum = 0.0;
+    for (std::size_t i = 1; i < series.size(); ++i) sum += series[i].median();
+    for (std::size_t i = 1; i < series.size(); ++i) {
+        std::printf("  %-28s %10.2f us  %5.1f%%\n", series[i].name.c_str(),
+                    series[i].median() * 1e6, 100.0 * series[i].median() / sum);
+    }
+    info("sum of the checks alone / whole run", sum / whole, "x");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Rounds per figure; more give steadier medians.
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    RegistrySandbox sandbox;
+
+    programs("no engine", rounds, 0.0);
+    {
+        RunningEngine docking("Docking Station", kMachineCfg, {});
+        if (!docking.ready()) fail("the engine emulator did not start: " + docking.error());
+        setHealthyRegistry(docking);
+        programs("healthy engine", rounds, 1.3);
+        exchanges(rounds);
+        checks(rounds);
+    }
+    std::printf("\n%s\n", allMet ? "All Wine goals met." : "Some Wine goals MISSED.");
+    return 0;
+}
