@@ -1,3 +1,5 @@
+// HostSystem exists only in builds for systems other than Windows.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include "diagnostics/diagnostic_runner.h"
@@ -10,3 +12,5 @@ TEST(DiagnosticRunner, StartsEmpty) {
     EXPECT_TRUE(runner.processes.empty());
     EXPECT_TRUE(runner.registryFixes.empty());
 }
+
+#endif  // _WIN32

@@ -1,0 +1,36 @@
+# A private Wine for running the Windows build's programs, sourced by the suites that
+# need one (bash). Usage:
+#
+#   source script/lib/wine-env.sh
+#   wine_env_setup build/windows   # exports the environment; the prefix lives in there
+#   wine_server_start              # one wineserver for all runs, and the prefix made ready
+#   trap wine_server_stop EXIT     # stopped on every path
+#
+# Everything stays inside the given directory: the prefix (its registry and named
+# objects are private to it) and TMPDIR, where the server puts its socket. No display is
+# needed.
+
+wine_env_setup() {
+  local root
+  root=$(cd "$1" && pwd)
+  export WINEPREFIX="$root/wineprefix"
+  export TMPDIR="$root/tmp"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No Mono or Gecko installer dialogs when the prefix is made.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$TMPDIR"
+}
+
+# Starts a persistent server before any program runs. A server that a test started would
+# inherit that test's output pipe, and ctest would wait for it after every test.
+wine_server_start() {
+  wineserver -p
+  # Makes or updates the prefix (some seconds the first time), then waits for it.
+  wineboot -i
+}
+
+# Stops the server and every Wine process of this prefix; harmless when none runs.
+wine_server_stop() {
+  wineserver -k 2>/dev/null || true
+}
