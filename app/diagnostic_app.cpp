@@ -1,0 +1,12 @@
+#include "app/diagnostic_app.h"
+
+#include "app/main_window.h"
+
+bool DiagnosticApp::OnInit() {
+    // The toolkit's own start-up, with its standard command-line options.
+    if (!wxApp::OnInit()) return false;
+    // A top-level window: the toolkit owns it and destroys it when it closes.
+    auto* window = new MainWindow();
+    window->Show(true);
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "app/main_window.h"
+
+#include <wx/button.h>
+#include <wx/colour.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "app/ui_text.h"
+
+namespace {
+
+wxColour rowColour(DiagnosticStatus status) {
+    switch (status) {
+        case DiagnosticStatus::Pass: return wxColour(0, 128, 0);
+        case DiagnosticStatus::Warn: return wxColour(255, 140, 0);
+        case DiagnosticStatus::Fail: return wxColour(192, 0, 0);
+        case DiagnosticStatus::Info: return wxColour(0, 0, 192);
+    }
+    return *wxBLACK;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(SystemApi& system)
+    : wxFrame(nullptr, wxID_ANY, "Quenlark v1.0", wxDefaultPosition, wxSize(900, 600),
+              wxDEFAULT_FRAME_STYLE),
+      runner(std::make_unique<DiagnosticRunner>(system)) {
+    buildLayout();
+    runner->runAll();
+    populateList();
+    Centre(wxBOTH);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout() {
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    resultsList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxLC_REPORT | wxLC_SINGLE_SEL);
+    resultsList->AppendColumn("Category", wxLIST_FORMAT_LEFT, 140);
+    resultsList->AppendColumn("Test", wxLIST_FORMAT_LEFT, 250);
+    resultsList->AppendColumn("Status", wxLIST_FORMAT_CENTRE, 80);
+    resultsList->AppendColumn("Details", wxLIST_FORMAT_LEFT, 400);
+    mainSizer->Add(resultsList, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    refreshButton = new wxButton(panel, ID_REFRESH, "Refresh");
+    copyReportButton = new wxButton(panel, ID_COPY_REPORT, "Copy Report");
+    processesButton = new wxButton(panel, ID_ENGINE_PROCESSES, "Engine Processes");
+    fixRegistryButton = new wxButton(panel, ID_FIX_REGISTRY, "Fix Registry");
+    closeButton = new wxButton(panel, wxID_CLOSE, "Close");
+    buttonRow->Add(refreshButton, 0, wxRIGHT, 5);
+    buttonRow->Add(copyReportButton, 0, wxRIGHT, 5);
+    buttonRow->Add(processesButton, 0, wxRIGHT, 5);
+    buttonRow->Add(fixRegistryButton, 0, wxRIGHT, 5);
+    buttonRow->AddStretchSpacer(1);
+    buttonRow->Add(closeButton, 0, 0, 0);
+    mainSizer->Add(buttonRow, 0, wxEXPAND | wxALL, 10);
+
+    panel->SetSizer(mainSizer);
+}
+
+void MainWindow::populateList() {
+    resultsList->DeleteAllItems();
+    long position = 0;
+    for (const DiagnosticResult& result : runner->results) {
+        const long row = resultsList->InsertItem(position, categoryWord(result.category));
+        resultsList->SetItem(row, 1, toUiText(result.testName));
+        resultsList->SetItem(row, 2, statusWord(result.status));
+        resultsList->SetItemTextColour(row, rowColour(result.status));
+        resultsList->SetItem(row, 3, toUiText(result.details));
+        ++position;
+    }
+}
+
+// The commands, bound by identifier (the handlers are in window_commands.cpp). The table
+// macros take no semicolons, so the formatter leaves them alone.
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
+    EVT_BUTTON(ID_REFRESH, MainWindow::onRefresh)
+    EVT_BUTTON(ID_COPY_REPORT, MainWindow::onCopyReport)
+    EVT_BUTTON(ID_ENGINE_PROCESSES, MainWindow::onEngineProcesses)
+    EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
+    EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
+wxEND_EVENT_TABLE()

@@ -1,0 +1,92 @@
+// The window's commands: one handler per button and one for an activated row. Each talks
+// to the user through modal message boxes parented to the window.
+#include <wx/clipbrd.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/command_texts.h"
+#include "app/main_window.h"
+#include "app/ui_text.h"
+
+namespace {
+
+constexpr long kInformation = wxOK | wxICON_INFORMATION;
+constexpr long kError = wxOK | wxICON_ERROR;
+constexpr long kQuestion = wxYES_NO | wxICON_QUESTION;
+
+}  // namespace
+
+void MainWindow::onRefresh(wxCommandEvent&) {
+    runner->runAll();
+    populateList();
+}
+
+void MainWindow::onCopyReport(wxCommandEvent&) {
+    const std::string report = runner->generateReport();
+    if (!wxTheClipboard->Open()) {
+        wxMessageBox("Failed to open clipboard", "Error", kError, this);
+        return;
+    }
+    wxTheClipboard->SetData(new wxTextDataObject(toUiText(report)));
+    wxTheClipboard->Close();
+    wxMessageBox("Diagnostic report copied to clipboard", "Success", kInformation, this);
+}
+
+void MainWindow::onEngineProcesses(wxCommandEvent&) {
+    if (runner->processes.empty()) {
+        wxMessageBox("No Creatures engine processes found.", "Engine Processes", kInformation,
+                     this);
+        return;
+    }
+    wxMessageBox(toUiText(engineProcessesText(runner->processes)), "Engine Processes", kInformation,
+                 this);
+}
+
+void MainWindow::onFixRegistry(wxCommandEvent&) {
+    const std::vector<RegistryFix>& fixes = runner->registryFixes;
+    if (fixes.empty()) {
+        wxMessageBox(
+            "No registry fixes available.\nEither the engine is not running, or all registry "
+            "keys are already correct.",
+            "No Fixes Needed", kInformation, this);
+        return;
+    }
+    const bool anyFlagged = std::any_of(fixes.begin(), fixes.end(),
+                                        [](const RegistryFix& fix) { return fix.needsUpdate; });
+    if (!anyFlagged) {
+        wxMessageBox("All registry keys are already correct!", "No Fixes Needed", kInformation,
+                     this);
+        return;
+    }
+    const wxString confirmation = toUiText(fixConfirmationText(fixes, runner->detectedGame));
+    if (wxMessageBox(confirmation, "Confirm Registry Fixes", kQuestion, this) != wxYES) return;
+
+    std::vector<std::string> errors;
+    if (runner->applyRegistryFixes(errors) && errors.empty()) {
+        wxMessageBox(
+            "Registry keys updated successfully!\n\nAll Creatures tools should now be able to "
+            "connect to the engine.",
+            "Success", kInformation, this);
+        runner->runAll();
+        populateList();
+        return;
+    }
+    // What did get written stays written; the list keeps showing the run before the attempt.
+    wxMessageBox(toUiText(fixErrorsText(errors)), "Fix Errors", kError, this);
+}
+
+void MainWindow::onClose(wxCommandEvent&) {
+    Close(true);
+}
+
+void MainWindow::onItemActivated(wxListEvent& event) {
+    const long index = event.GetIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= runner->results.size()) return;
+    const DetailsBox box =
+        resultDetails(runner->results[static_cast<std::size_t>(index)], runner->registryFixes);
+    wxMessageBox(toUiText(box.message), toUiText(box.caption), kInformation, this);
+}
