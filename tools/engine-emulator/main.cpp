@@ -1,0 +1,199 @@
+// engine-emulator: plays the Creatures engine for the tests under Wine. It creates one
+// game's IPC objects the way the engine does (the mapping with its header first, then
+// the mutex and two auto-reset events), prints "ready" on standard output, and answers
+// requests until its standard input closes. Its faults are chosen on the command line.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "connection/shared_memory_block.h"
+#include "tools/engine-emulator/caos_reply.h"
+#include "tools/engine-emulator/emulator_options.h"
+
+namespace {
+
+using CreatureConnection::kBlockHeaderSize;
+
+struct EngineObjects {
+    HANDLE mapping = nullptr;
+    std::byte* view = nullptr;
+    std::size_t capacity = 0;  // data bytes that really follow the header
+    HANDLE mutex = nullptr;
+    HANDLE request = nullptr;
+    HANDLE result = nullptr;
+
+    EngineObjects() = default;
+    EngineObjects(const EngineObjects&) = delete;
+    EngineObjects& operator=(const EngineObjects&) = delete;
+    ~EngineObjects() {
+        if (view != nullptr) UnmapViewOfFile(view);
+        for (HANDLE handle : {mapping, mutex, request, result}) {
+            if (handle != nullptr) CloseHandle(handle);
+        }
+    }
+};
+
+void writeField(std::byte* view, std::size_t offset, std::uint32_t value) {
+    std::memcpy(view + offset, &value, sizeof value);
+}
+
+std::uint32_t readField(const std::byte* view, std::size_t offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, view + offset, sizeof value);
+    return value;
+}
+
+// A created object that existed already belongs to another engine (or an emulator left
+// over): that would mix two peers, so it counts as a failure.
+bool createdFresh(HANDLE handle, const std::string& name) {
+    if (handle == nullptr) {
+        std::fprintf(stderr, "engine-emulator: cannot create %s (error %lu)\n", name.c_str(),
+                     GetLastError());
+        return false;
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::fprintf(stderr, "engine-emulator: %s exists already\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool createObjects(const EmulatorOptions& options, EngineObjects& objects) {
+    const auto names = CreatureConnection::objectNamesFor(options.game);
+
+    if (!options.withoutMapping) {
+        objects.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                             options.mappingSize, names.memory.c_str());
+        if (!createdFresh(objects.mapping, names.memory)) return false;
+        objects.view =
+            static_cast<std::byte*>(MapViewOfFile(objects.mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        if (objects.view == nullptr) {
+            std::fprintf(stderr, "engine-emulator: cannot map %s\n", names.memory.c_str());
+            return false;
+        }
+        objects.capacity = options.mappingSize - kBlockHeaderSize;
+        if (options.magic) {
+            std::memcpy(objects.view + CreatureConnection::kMagicOffset, options.magic->data(), 4);
+        } else {
+            writeField(objects.view, CreatureConnection::kMagicOffset,
+                       CreatureConnection::kBlockMagic);
+        }
+        writeField(objects.view, CreatureConnection::kProcessIdOffset,
+                   options.processId.value_or(GetCurrentProcessId()));
+        writeField(objects.view, CreatureConnection::kResultCodeOffset, 0);
+        writeField(objects.view, CreatureConnection::kDataSizeOffset, 0);
+        writeField(objects.view, CreatureConnection::kBufferSizeOffset,
+                   options.bufferSize.value_or(static_cast<std::uint32_t>(objects.capacity)));
+    }
+    if (!options.withoutMutex) {
+        objects.mutex = CreateMutexA(nullptr, FALSE, names.mutex.c_str());
+        if (!createdFresh(objects.mutex, names.mutex)) return false;
+    }
+    // The engine's events reset themselves once a wait has seen them.
+    if (!options.withoutRequest) {
+        objects.request = CreateEventA(nullptr, FALSE, FALSE, names.request.c_str());
+        if (!createdFresh(objects.request, names.request)) return false;
+    }
+    if (!options.withoutResult) {
+        objects.result = CreateEventA(nullptr, FALSE, FALSE, names.result.c_str());
+        if (!createdFresh(objects.result, names.result)) return false;
+    }
+    return true;
+}
+
+DWORD WINAPI takeMutexAndEnd(void* mutex) {
+    WaitForSingleObject(static_cast<HANDLE>(mutex), INFINITE);
+    return 0;  // ends owning the mutex: it is abandoned
+}
+
+bool abandonMutex(HANDLE mutex) {
+    HANDLE thread = CreateThread(nullptr, 0, takeMutexAndEnd, mutex, 0, nullptr);
+    if (thread == nullptr) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+}
+
+// Sets the event once standard input reaches its end: the tests close it to stop us.
+DWORD WINAPI watchInput(void* quit) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) != FALSE && got > 0) {
+    }
+    SetEvent(static_cast<HANDLE>(quit));
+    return 0;
+}
+
+void answer(const EmulatorOptions& options, const EngineObjects& objects) {
+    std::byte* data = objects.view + CreatureConnection::kDataOffset;
+    const std::size_t sent = std::min<std::size_t>(
+        readField(objects.view, CreatureConnection::kDataSizeOffset), objects.capacity);
+    std::string request(reinterpret_cast<const char*>(data), sent);
+    request.resize(std::strlen(request.c_str()));  // up to the terminating NUL
+
+    std::string reply;  // the bytes written back, NUL included where there is one
+    if (options.reply) {
+        reply = *options.reply + '\0';
+    } else if (const auto output = caosReply(request)) {
+        reply = *output + '\0';
+    }
+    const std::size_t written = std::min(reply.size(), objects.capacity);
+    std::memcpy(data, reply.data(), written);
+    writeField(objects.view, CreatureConnection::kDataSizeOffset,
+               options.replyDataSize.value_or(static_cast<std::uint32_t>(written)));
+    writeField(objects.view, CreatureConnection::kResultCodeOffset,
+               static_cast<std::uint32_t>(options.resultCode.value_or(0)));
+}
+
+void serve(const EmulatorOptions& options, const EngineObjects& objects, HANDLE quit) {
+    std::vector<HANDLE> waitOn{quit};
+    if (objects.request != nullptr) waitOn.push_back(objects.request);
+    for (;;) {
+        const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waitOn.size()), waitOn.data(),
+                                                  FALSE, INFINITE);
+        if (woke != WAIT_OBJECT_0 + 1) return;  // told to stop, or the wait failed
+        if (options.dieOnRequest) TerminateProcess(GetCurrentProcess(), 3);
+        if (options.neverAnswer || objects.view == nullptr) continue;
+        answer(options, objects);
+        if (objects.result != nullptr) SetEvent(objects.result);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options =
+        parseEmulatorOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "engine-emulator: %s\n%s", error.c_str(), kEmulatorUsage);
+        return 2;
+    }
+
+    EngineObjects objects;
+    if (!createObjects(*options, objects)) return 1;
+    if (options->abandonMutex && (objects.mutex == nullptr || !abandonMutex(objects.mutex))) {
+        std::fprintf(stderr, "engine-emulator: cannot abandon the mutex\n");
+        return 1;
+    }
+
+    HANDLE quit = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watcher =
+        quit != nullptr ? CreateThread(nullptr, 0, watchInput, quit, 0, nullptr) : nullptr;
+    if (watcher == nullptr) {
+        std::fprintf(stderr, "engine-emulator: cannot watch standard input\n");
+        return 1;
+    }
+    CloseHandle(watcher);
+
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    serve(*options, objects, quit);
+    CloseHandle(quit);
+    return 0;
+}
