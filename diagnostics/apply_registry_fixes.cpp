@@ -1,7 +1,7 @@
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/registry_fixer.h"
 
-// Not yet built: nothing is written.
+// Writes the flagged entries of the latest analysis; the runner's own state is left as it is.
 bool DiagnosticRunner::applyRegistryFixes(std::vector<std::string>& errors) {
-    errors.clear();
-    return true;
+    return RegistryFixer::applyFixes(system_, registryFixes, errors);
 }

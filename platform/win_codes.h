@@ -28,6 +28,10 @@ inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 // Access masks.
 inline constexpr std::uint32_t kSynchronize = 0x00100000;
 inline constexpr std::uint32_t kProcessQueryLimitedInformation = 0x00001000;
+inline constexpr std::uint32_t kProcessQueryInformation = 0x00000400;
+inline constexpr std::uint32_t kEventModifyState = 0x00000002;
+inline constexpr std::uint32_t kFileMapWrite = 0x00000002;
+inline constexpr std::uint32_t kFileMapRead = 0x00000004;
 inline constexpr std::uint32_t kMutexAllAccess = 0x001F0001;
 inline constexpr std::uint32_t kEventAllAccess = 0x001F0003;
 inline constexpr std::uint32_t kFileMapAllAccess = 0x000F001F;

@@ -13,7 +13,7 @@
 struct EngineReply {
     enum class Kind { Answer, Silent, ExitProcess };
     Kind kind = Kind::Answer;
-    std::string data;             // reply bytes, written at the start of the data area
+    std::string data;  // reply bytes, written at the start of the data area
     std::int32_t resultCode = 0;
     std::optional<std::uint32_t> dataSize;  // written to dataSize; default data.size()
 };
@@ -22,9 +22,9 @@ struct EngineSetup {
     std::string gameName = "Docking Station";
     std::u16string exeName = u"engine.exe";
     std::string imagePath = "C:\\Program Files\\Docking Station\\engine.exe";
-    std::uint32_t bufferSize = 1024 * 1024 - 24;   // written to the header
-    std::size_t mappingSize = 1024 * 1024;         // real size of the mapping
-    std::uint32_t magic = 0x40653263;              // "c2e@"
+    std::uint32_t bufferSize = 1024 * 1024 - 24;  // written to the header
+    std::size_t mappingSize = 1024 * 1024;        // real size of the mapping
+    std::uint32_t magic = 0x40653263;             // "c2e@"
     bool createMutex = true, createRequestEvent = true, createResultEvent = true,
          createMapping = true;
     bool autoResetEvents = true;

@@ -32,12 +32,12 @@ public:
     using RegistryTree = std::map<std::string, std::map<std::string, RegistryValue>>;
 
     struct ProcessSetup {
-        std::u16string exeName;      // as the snapshot shows it
-        std::string imagePath;       // as QueryFullProcessImageNameA returns it
-        std::uint32_t pid = 0;       // 0: the model picks the next free id
-        bool openable = true;        // OpenProcess succeeds (for any access)
-        bool queryable = true;       // QueryFullProcessImageNameA succeeds
-        bool listed = true;          // appears in snapshots
+        std::u16string exeName;  // as the snapshot shows it
+        std::string imagePath;   // as QueryFullProcessImageNameA returns it
+        std::uint32_t pid = 0;   // 0: the model picks the next free id
+        bool openable = true;    // OpenProcess succeeds (for any access)
+        bool queryable = true;   // QueryFullProcessImageNameA succeeds
+        bool listed = true;      // appears in snapshots
     };
 
     EmulatedSystem();
@@ -79,15 +79,17 @@ public:
     // A file mapping of `size` bytes, zero-filled; returns its memory for the test to fill.
     std::span<std::byte> createFileMapping(const std::string& name, std::size_t size);
     std::span<std::byte> fileMappingMemory(const std::string& name);
-    // Opening the object succeeds only for access masks within `allowedAccess`.
+    // Opening the object succeeds only for access masks within `allowedAccess`. This,
+    // failMapView and signalEvent throw std::out_of_range for a name that does not exist.
     void restrictObjectAccess(const std::string& name, std::uint32_t allowedAccess);
     // MapViewOfFile of this mapping fails.
     void failMapView(const std::string& name, bool fail = true);
     void removeObject(const std::string& name);
     bool objectExists(const std::string& name) const;
-    // Runs after the named event has been set through SetEvent (the engine's side).
+    // Runs after the named event has been set through SetEvent (the engine's side),
+    // before SetEvent returns. Its own wait consumes an auto-reset signal.
     void onEventSet(const std::string& name, std::function<void()> handler);
-    // Signals an event from the model's side, as another process would.
+    // Signals an event from the model's side, as another process would. Runs no handler.
     void signalEvent(const std::string& name);
     bool eventSignalled(const std::string& name) const;
     // The pid owning the mutex, 0 when it is free.
@@ -106,10 +108,24 @@ public:
     bool nothingOpen() const;
 
     // Fault injection by call count: the nth call (1-based, counted from now) of the
-    // named operation fails as that operation fails on Windows.
+    // named operation fails as that operation fails on Windows: registry calls with
+    // ERROR_ACCESS_DENIED, opens with a null handle, MapView with an empty view, Wait
+    // with WAIT_FAILED, the others with nothing or false.
     enum class Operation {
-        RegOpenKey, RegQueryValue, RegCreateKey, RegSetValue, Snapshot, OpenProcess,
-        QueryImageName, OpenMutex, OpenEvent, OpenFileMapping, MapView, Wait, ReadFile
+        RegOpenKey,
+        RegQueryValue,
+        RegCreateKey,
+        RegSetValue,
+        Snapshot,
+        OpenProcess,
+        QueryImageName,
+        OpenMutex,
+        OpenEvent,
+        OpenFileMapping,
+        MapView,
+        Wait,
+        ReadFile,
+        WideToUtf8  // the measuring call returns 0
     };
     void failCall(Operation operation, int nth);
 

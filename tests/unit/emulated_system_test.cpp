@@ -1,0 +1,577 @@
+// The emulated session behaves as Windows does at every point the checks rely on.
+#include "platform/emulated/emulated_system.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "connection/shared_memory_block.h"
+#include "platform/emulated/emulated_engine.h"
+
+namespace {
+
+using Op = EmulatedSystem::Operation;
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// ---- Registry ----
+
+TEST(EmulatedRegistry, KeysAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling) {
+    EmulatedSystem system;
+    system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
+                             "Docking Station");
+
+    RegKey key = RegKey::Null;
+    ASSERT_EQ(system.regOpenKey("SOFTWARE\\gameware development\\CREATURES ENGINE", 0,
+                                win::kKeyRead, key),
+              win::kSuccess);
+    std::array<std::uint8_t, 260> buffer{};
+    std::uint32_t size = buffer.size();
+    std::uint32_t type = 0;
+    ASSERT_EQ(system.regQueryValue(key, "default game", &type, buffer.data(), &size),
+              win::kSuccess);
+    EXPECT_EQ(type, win::kRegSz);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), size),
+              std::string("Docking Station\0", 16));
+    EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
+
+    const EmulatedSystem::RegistryTree expected{
+        {"Software", {}},
+        {"Software\\Gameware Development", {}},
+        {"Software\\Gameware Development\\Creatures Engine",
+         {{"Default Game", {win::kRegSz, bytes(std::string("Docking Station\0", 16))}}}},
+    };
+    EXPECT_EQ(system.registryTree(), expected);
+
+    // A key created below keeps the spelling of the keys above it.
+    ASSERT_EQ(system.regCreateKey("SOFTWARE\\GAMEWARE DEVELOPMENT\\Docking Station",
+                                  win::kRegOptionNonVolatile, win::kKeySetValue, key),
+              win::kSuccess);
+    EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
+    EXPECT_TRUE(system.registryKeyExists("Software\\Gameware Development\\docking station"));
+    EXPECT_EQ(system.registryTree().count("Software\\Gameware Development\\Docking Station"), 1u);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedRegistry, QueryFollowsTheBufferRules) {
+    EmulatedSystem system;
+    system.setRegistryValue("Software\\K", "V", win::kRegBinary, {1, 2, 3, 4, 5});
+    RegKey key = RegKey::Null;
+    ASSERT_EQ(system.regOpenKey("Software\\K", 0, win::kKeyQueryValue, key), win::kSuccess);
+
+    // Measuring without a buffer.
+    std::uint32_t size = 0;
+    std::uint32_t type = 0;
+    EXPECT_EQ(system.regQueryValue(key, "V", &type, nullptr, &size), win::kSuccess);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(type, win::kRegBinary);
+
+    // Too small: the needed size comes back and nothing is written past the capacity.
+    std::array<std::uint8_t, 8> buffer{9, 9, 9, 9, 9, 9, 9, 9};
+    size = 4;
+    EXPECT_EQ(system.regQueryValue(key, "V", nullptr, buffer.data(), &size), win::kErrorMoreData);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(buffer[4], 9);
+
+    // Exactly large enough.
+    size = 5;
+    EXPECT_EQ(system.regQueryValue(key, "V", nullptr, buffer.data(), &size), win::kSuccess);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ((std::vector<std::uint8_t>(buffer.begin(), buffer.end())),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 9, 9, 9}));
+
+    size = 8;
+    EXPECT_EQ(system.regQueryValue(key, "Missing", nullptr, buffer.data(), &size),
+              win::kErrorFileNotFound);
+    EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
+    EXPECT_EQ(system.regQueryValue(key, "V", nullptr, buffer.data(), &size),
+              win::kErrorInvalidHandle);
+    EXPECT_EQ(system.regCloseKey(key), win::kErrorInvalidHandle);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedRegistry, AccessRightsOfTheHandleAreEnforced) {
+    EmulatedSystem system;
+    system.setRegistryString("Software\\K", "V", "x");
+    RegKey writer = RegKey::Null;
+    RegKey reader = RegKey::Null;
+    ASSERT_EQ(system.regOpenKey("Software\\K", 0, win::kKeySetValue, writer), win::kSuccess);
+    ASSERT_EQ(system.regOpenKey("Software\\K", 0, win::kKeyRead, reader), win::kSuccess);
+    EXPECT_NE(writer, reader);
+    EXPECT_EQ(system.openKeyCount(), 2u);
+
+    std::uint32_t size = 0;
+    EXPECT_EQ(system.regQueryValue(writer, "V", nullptr, nullptr, &size), win::kErrorAccessDenied);
+    const std::uint8_t data[] = {'y', 0};
+    EXPECT_EQ(system.regSetValue(reader, "V", win::kRegSz, data, 2), win::kErrorAccessDenied);
+    EXPECT_EQ(system.regSetValue(writer, "v", win::kRegSz, data, 2), win::kSuccess);
+    EXPECT_EQ(system.registryValue("software\\k", "V"),
+              (EmulatedSystem::RegistryValue{win::kRegSz, {'y', 0}}));
+
+    EXPECT_EQ(system.regCloseKey(writer), win::kSuccess);
+    EXPECT_EQ(system.regCloseKey(reader), win::kSuccess);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedRegistry, OpenReportsMissingKeysAndRefusedAccess) {
+    EmulatedSystem system;
+    system.createRegistryKey("Software\\Locked");
+    system.refuseRegistryAccess("software\\locked", win::kKeySetValue);
+
+    struct Case {
+        const char* path;
+        std::uint32_t access;
+        std::int32_t status;
+    };
+    const Case cases[] = {
+        {"Software\\Missing", win::kKeyRead, win::kErrorFileNotFound},
+        {"Software\\Locked\\Below", win::kKeyRead, win::kErrorFileNotFound},
+        {"Software\\Locked", win::kKeySetValue, win::kErrorAccessDenied},
+        {"Software\\Locked", win::kKeySetValue | win::kKeyQueryValue, win::kErrorAccessDenied},
+        {"Software\\Locked", win::kKeyRead, win::kSuccess},
+    };
+    for (const Case& c : cases) {
+        RegKey key = static_cast<RegKey>(1);
+        EXPECT_EQ(system.regOpenKey(c.path, 0, c.access, key), c.status) << c.path;
+        EXPECT_EQ(key == RegKey::Null, c.status != win::kSuccess) << c.path;
+        if (key != RegKey::Null) system.regCloseKey(key);
+    }
+    RegKey key = RegKey::Null;
+    EXPECT_EQ(
+        system.regCreateKey("Software\\Locked", win::kRegOptionNonVolatile, win::kKeySetValue, key),
+        win::kErrorAccessDenied);
+    EXPECT_EQ(key, RegKey::Null);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedRegistry, CreateMakesEveryMissingKeyAndInjectedFailuresWriteNothing) {
+    EmulatedSystem system;
+    system.failRegistryCreate("Software\\A\\Refused", 1314);
+    system.failRegistrySet("Software\\A\\B", 1021);
+
+    RegKey key = RegKey::Null;
+    EXPECT_EQ(system.regCreateKey("Software\\A\\Refused", win::kRegOptionNonVolatile,
+                                  win::kKeySetValue, key),
+              1314);
+    EXPECT_EQ(key, RegKey::Null);
+    EXPECT_TRUE(system.registryTree().empty());
+
+    ASSERT_EQ(
+        system.regCreateKey("Software\\A\\B", win::kRegOptionNonVolatile, win::kKeySetValue, key),
+        win::kSuccess);
+    const std::uint8_t data[] = {'x', 0};
+    EXPECT_EQ(system.regSetValue(key, "Name", win::kRegSz, data, 2), 1021);
+    EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
+
+    const EmulatedSystem::RegistryTree expected{
+        {"Software", {}}, {"Software\\A", {}}, {"Software\\A\\B", {}}};
+    EXPECT_EQ(system.registryTree(), expected);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+// ---- Processes ----
+
+TEST(EmulatedProcesses, SnapshotOpenQueryAndEnd) {
+    EmulatedSystem system;
+    const std::uint32_t engine =
+        system.addProcess({u"engine.exe", "C:\\Games\\engine.exe", 0, true, true, true});
+    const std::uint32_t hidden =
+        system.addProcess({u"hidden.exe", "C:\\h.exe", 0, true, true, false});
+    const std::uint32_t locked =
+        system.addProcess({u"\u00e9ngine.exe", "C:\\l.exe", 4242, false, true, true});
+    EXPECT_NE(engine, hidden);
+    EXPECT_EQ(locked, 4242u);
+
+    const auto snapshot = system.snapshotProcesses();
+    ASSERT_TRUE(snapshot.has_value());
+    ASSERT_EQ(snapshot->size(), 2u);
+    EXPECT_EQ((*snapshot)[0].exeName, u"engine.exe");
+    EXPECT_EQ((*snapshot)[0].pid, engine);
+    EXPECT_EQ((*snapshot)[1].exeName, u"\u00e9ngine.exe");
+    EXPECT_EQ((*snapshot)[1].pid, 4242u);
+
+    EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, locked),
+              Handle::Null);
+    EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, 7), Handle::Null);
+
+    const Handle process = system.openProcess(win::kProcessQueryLimitedInformation, false, engine);
+    ASSERT_NE(process, Handle::Null);
+    const std::string path = "C:\\Games\\engine.exe";  // 19 characters
+    std::array<char, 260> buffer{};
+    std::uint32_t size = static_cast<std::uint32_t>(path.size());  // no room for the zero
+    EXPECT_FALSE(system.queryFullProcessImageName(process, 0, buffer, size));
+    size = static_cast<std::uint32_t>(path.size() + 1);
+    ASSERT_TRUE(system.queryFullProcessImageName(process, 0, buffer, size));
+    EXPECT_EQ(size, path.size());
+    EXPECT_EQ(std::string(buffer.data()), path);
+
+    const Handle waitable = system.openProcess(win::kSynchronize, false, engine);
+    ASSERT_NE(waitable, Handle::Null);
+    size = buffer.size();
+    EXPECT_FALSE(system.queryFullProcessImageName(waitable, 0, buffer, size));  // no query right
+    EXPECT_EQ(system.waitForSingleObject(waitable, 100), win::kWaitTimeout);
+
+    system.endProcess(engine);
+    EXPECT_FALSE(system.processAlive(engine));
+    EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, engine),
+              Handle::Null);
+    EXPECT_EQ(system.waitForSingleObject(waitable, 100), win::kWaitObject0);
+    ASSERT_EQ(system.snapshotProcesses()->size(), 1u);
+
+    EXPECT_EQ(system.openHandleCount(), 2u);
+    EXPECT_TRUE(system.closeHandle(process));
+    EXPECT_TRUE(system.closeHandle(waitable));
+    EXPECT_FALSE(system.closeHandle(waitable));
+    system.failSnapshots(true);
+    EXPECT_FALSE(system.snapshotProcesses().has_value());
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+// ---- Named objects and waits ----
+
+TEST(EmulatedObjects, OpenChecksKindAndAllowedAccess) {
+    EmulatedSystem system;
+    system.createMutex("M");
+    system.createEvent("E", false);
+    system.createFileMapping("F", 64);
+    system.restrictObjectAccess("F", win::kFileMapRead);
+
+    EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, "M"), Handle::Null);
+    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, "m"), Handle::Null);
+    EXPECT_EQ(system.openFileMapping(win::kFileMapAllAccess, false, "F"), Handle::Null);
+    const Handle reader = system.openFileMapping(win::kFileMapRead, false, "F");
+    ASSERT_NE(reader, Handle::Null);
+    EXPECT_FALSE(system.mapViewOfFile(reader, win::kFileMapAllAccess, 0, 0, 0));
+    const MappedView view = system.mapViewOfFile(reader, win::kFileMapRead, 0, 0, 0);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view.size, 64u);
+    EXPECT_EQ(view.address, system.fileMappingMemory("F").data());
+
+    // An object removed by its owner lives on through the handles and views still open.
+    system.removeObject("F");
+    EXPECT_EQ(system.openFileMapping(win::kFileMapRead, false, "F"), Handle::Null);
+    EXPECT_EQ(system.openViewCount(), 1u);
+    EXPECT_TRUE(system.unmapViewOfFile(view.address));
+    EXPECT_FALSE(system.unmapViewOfFile(view.address));
+    EXPECT_TRUE(system.closeHandle(reader));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedObjects, MutexOwnershipRecursionAndAbandonment) {
+    EmulatedSystem system;
+    const std::uint32_t engine = system.addProcess({u"engine.exe", "C:\\e.exe"});
+    system.createMutex("Held", engine);
+    system.createMutex("Free");
+
+    const Handle held = system.openMutex(win::kMutexAllAccess, false, "Held");
+    const Handle free = system.openMutex(win::kMutexAllAccess, false, "Free");
+    ASSERT_NE(held, Handle::Null);
+    ASSERT_NE(free, Handle::Null);
+
+    EXPECT_EQ(system.waitForSingleObject(free, 5000), win::kWaitObject0);
+    EXPECT_EQ(system.waitForSingleObject(free, 5000), win::kWaitObject0);
+    EXPECT_EQ(system.mutexOwner("Free"), EmulatedSystem::kCallerPid);
+    EXPECT_TRUE(system.releaseMutex(free));
+    EXPECT_EQ(system.mutexOwner("Free"), EmulatedSystem::kCallerPid);  // one level still held
+    EXPECT_TRUE(system.releaseMutex(free));
+    EXPECT_EQ(system.mutexOwner("Free"), 0u);
+    EXPECT_FALSE(system.releaseMutex(free));
+
+    EXPECT_EQ(system.waitForSingleObject(held, 5000), win::kWaitTimeout);
+    EXPECT_EQ(system.clockMs(), 5000u);
+    EXPECT_FALSE(system.releaseMutex(held));
+    EXPECT_EQ(system.mutexOwner("Held"), engine);
+
+    system.endProcess(engine);
+    EXPECT_EQ(system.waitForSingleObject(held, 5000), win::kWaitAbandoned);
+    EXPECT_EQ(system.mutexOwner("Held"), EmulatedSystem::kCallerPid);
+    EXPECT_EQ(system.clockMs(), 5000u);
+    EXPECT_TRUE(system.releaseMutex(held));
+    EXPECT_EQ(system.waitForSingleObject(held, 5000), win::kWaitObject0);  // no longer abandoned
+    EXPECT_TRUE(system.releaseMutex(held));
+
+    EXPECT_TRUE(system.closeHandle(held));
+    EXPECT_TRUE(system.closeHandle(free));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedObjects, AutoResetEventsAreConsumedByAWaitManualResetOnesAreNot) {
+    EmulatedSystem system;
+    system.createEvent("Auto", false, true);
+    system.createEvent("Manual", true, true);
+    const Handle autoReset = system.openEvent(win::kEventAllAccess, false, "Auto");
+    const Handle manual = system.openEvent(win::kEventAllAccess, false, "Manual");
+
+    EXPECT_EQ(system.waitForSingleObject(autoReset, 10), win::kWaitObject0);
+    EXPECT_EQ(system.waitForSingleObject(autoReset, 10), win::kWaitTimeout);
+    EXPECT_EQ(system.waitForSingleObject(manual, 10), win::kWaitObject0);
+    EXPECT_EQ(system.waitForSingleObject(manual, 10), win::kWaitObject0);
+    EXPECT_TRUE(system.resetEvent(manual));
+    EXPECT_EQ(system.waitForSingleObject(manual, 10), win::kWaitTimeout);
+    EXPECT_EQ(system.clockMs(), 20u);
+
+    EXPECT_TRUE(system.setEvent(autoReset));
+    EXPECT_TRUE(system.eventSignalled("Auto"));
+    const std::array<Handle, 2> both{manual, autoReset};
+    EXPECT_EQ(system.waitForMultipleObjects(both, false, 10), win::kWaitObject1);
+    EXPECT_EQ(system.waitForMultipleObjects(both, false, 10), win::kWaitTimeout);
+    EXPECT_EQ(system.clockMs(), 30u);
+
+    EXPECT_TRUE(system.closeHandle(autoReset));
+    EXPECT_TRUE(system.closeHandle(manual));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
+    EmulatedSystem system;
+    system.createEvent("E", false);
+    system.createFileMapping("F", 32);
+    const Handle event = system.openEvent(win::kEventAllAccess, false, "E");
+    const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, "F");
+
+    EXPECT_EQ(system.waitForSingleObject(mapping, 10), win::kWaitFailed);
+    EXPECT_EQ(system.waitForSingleObject(static_cast<Handle>(0x7777), 10), win::kWaitFailed);
+    const std::array<Handle, 2> withInvalid{event, Handle::Null};
+    EXPECT_EQ(system.waitForMultipleObjects(withInvalid, false, 10), win::kWaitFailed);
+    const std::array<Handle, 2> twice{event, event};
+    EXPECT_EQ(system.waitForMultipleObjects(twice, false, 10), win::kWaitFailed);
+    EXPECT_EQ(system.waitForSingleObject(event, win::kInfinite), win::kWaitFailed);
+    EXPECT_EQ(system.clockMs(), 0u);
+    system.failCall(Op::Wait, 1);
+    system.setEvent(event);
+    EXPECT_EQ(system.waitForSingleObject(event, 10), win::kWaitFailed);
+    EXPECT_TRUE(system.eventSignalled("E"));  // the failed wait consumed nothing
+    EXPECT_EQ(system.waitForSingleObject(event, 10), win::kWaitObject0);
+
+    system.sleep(250);
+    EXPECT_EQ(system.clockMs(), 250u);
+    EXPECT_TRUE(system.closeHandle(event));
+    EXPECT_TRUE(system.closeHandle(mapping));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
+    EmulatedSystem system;
+    system.createMutex("M");
+    system.createFileMapping("F", 16);
+    system.failCall(Op::OpenMutex, 2);
+    system.failCall(Op::MapView, 1);
+
+    const Handle first = system.openMutex(win::kMutexAllAccess, false, "M");
+    EXPECT_NE(first, Handle::Null);
+    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, "M"), Handle::Null);
+    const Handle third = system.openMutex(win::kMutexAllAccess, false, "M");
+    EXPECT_NE(third, Handle::Null);
+
+    const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, "F");
+    EXPECT_FALSE(system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0));
+    system.failMapView("F");
+    EXPECT_FALSE(system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0));
+    system.failMapView("F", false);
+    const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+    EXPECT_EQ(view.size, 16u);
+
+    EXPECT_TRUE(system.unmapViewOfFile(view.address));
+    for (Handle handle : {first, third, mapping}) EXPECT_TRUE(system.closeHandle(handle));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+// ---- The engine's side of an exchange ----
+
+// One request as the connection makes it, through the SystemApi only.
+struct Exchange {
+    std::optional<std::uint32_t> wait;  // none when the engine could not be opened to wait on
+    std::string reply;
+    std::int32_t resultCode = 0;
+};
+
+Exchange exchange(EmulatedSystem& system, const std::string& script) {
+    namespace cc = CreatureConnection;
+    const cc::ObjectNames names = cc::objectNamesFor("Docking Station");
+    const Handle mutex = system.openMutex(win::kMutexAllAccess, false, names.mutex);
+    const Handle request = system.openEvent(win::kEventAllAccess, false, names.request);
+    const Handle result = system.openEvent(win::kEventAllAccess, false, names.result);
+    const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, names.memory);
+    const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+    EXPECT_TRUE(cc::hasValidMagic(view));
+    EXPECT_EQ(system.waitForSingleObject(mutex, 5000), win::kWaitObject0);
+
+    std::memcpy(view.address + cc::kDataOffset, script.c_str(), script.size() + 1);
+    cc::writeField(view, cc::kDataSizeOffset, static_cast<std::uint32_t>(script.size() + 1));
+    system.resetEvent(result);
+    system.setEvent(request);
+    const Handle process =
+        system.openProcess(win::kSynchronize, false, cc::readField(view, cc::kProcessIdOffset));
+    Exchange outcome;
+    if (process != Handle::Null) {
+        const std::array<Handle, 2> waitOn{result, process};
+        outcome.wait = system.waitForMultipleObjects(waitOn, false, 5000);
+        system.closeHandle(process);
+    }
+    if (outcome.wait == win::kWaitObject0) {
+        const std::uint32_t size = cc::readField(view, cc::kDataSizeOffset);
+        outcome.reply.assign(reinterpret_cast<const char*>(view.address + cc::kDataOffset), size);
+        outcome.resultCode = static_cast<std::int32_t>(cc::readField(view, cc::kResultCodeOffset));
+    }
+    system.releaseMutex(mutex);
+    system.unmapViewOfFile(view.address);
+    for (Handle handle : {mapping, result, request, mutex}) system.closeHandle(handle);
+    return outcome;
+}
+
+TEST(EmulatedEngine, InstallsItsProcessObjectsAndHeader) {
+    EmulatedSystem system;
+    EngineSetup setup;
+    setup.bufferSize = 1000;
+    setup.mappingSize = 4096;
+    const std::uint32_t pid = installEngine(system, setup);
+
+    EXPECT_TRUE(system.processAlive(pid));
+    const auto memory = system.fileMappingMemory("Docking Station_mem");
+    ASSERT_EQ(memory.size(), 4096u);
+    const std::array<std::uint8_t, 24> expected{'c',
+                                                '2',
+                                                'e',
+                                                '@',
+                                                static_cast<std::uint8_t>(pid & 0xFF),
+                                                static_cast<std::uint8_t>(pid >> 8),
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0xE8,
+                                                0x03,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0,
+                                                0};
+    EXPECT_EQ(std::memcmp(memory.data(), expected.data(), expected.size()), 0);
+    for (const char* name : {"Docking Station_mutex", "Docking Station_request",
+                             "Docking Station_result", "Docking Station_mem"}) {
+        EXPECT_TRUE(system.objectExists(name)) << name;
+    }
+    EXPECT_EQ(system.mutexOwner("Docking Station_mutex"), 0u);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedEngine, AnswersStaysSilentOrExits) {
+    EmulatedSystem system;
+    EngineSetup setup;
+    std::vector<std::string> requests;
+    setup.handler = [&requests](const std::string& request) {
+        requests.push_back(request);
+        if (request == "silent") return EngineReply{EngineReply::Kind::Silent, {}, 0, {}};
+        if (request == "exit") return EngineReply{EngineReply::Kind::ExitProcess, {}, 0, {}};
+        return EngineReply{EngineReply::Kind::Answer, std::string("got\0it", 6), 7, {}};
+    };
+    const std::uint32_t pid = installEngine(system, setup);
+
+    const Exchange answered = exchange(system, "execute\nouts \"hi\"");
+    EXPECT_EQ(answered.wait, win::kWaitObject0);
+    EXPECT_EQ(answered.reply, std::string("got\0it", 6));
+    EXPECT_EQ(answered.resultCode, 7);
+    EXPECT_EQ(system.clockMs(), 0u);
+
+    const Exchange silent = exchange(system, "silent");
+    EXPECT_EQ(silent.wait, win::kWaitTimeout);
+    EXPECT_EQ(system.clockMs(), 5000u);
+
+    // The engine is gone before SetEvent returns: there is no process left to wait on.
+    const Exchange exited = exchange(system, "exit");
+    EXPECT_EQ(exited.wait, std::nullopt);
+    EXPECT_FALSE(system.processAlive(pid));
+    EXPECT_EQ(system.clockMs(), 5000u);
+
+    EXPECT_EQ(requests, (std::vector<std::string>{"execute\nouts \"hi\"", "silent", "exit"}));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedEngine, DefaultReplyIsEmptyAndDataSizeCanBeOverstated) {
+    EmulatedSystem system;
+    EngineSetup setup;
+    setup.mappingSize = 64;
+    setup.bufferSize = 40;
+    setup.handler = [](const std::string&) {
+        return EngineReply{EngineReply::Kind::Answer, std::string(100, 'r'), -3, 9999u};
+    };
+    installEngine(system, setup);
+    const auto memory = system.fileMappingMemory("Docking Station_mem");
+
+    EmulatedSystem plain;
+    installEngine(plain, EngineSetup{});
+    EXPECT_EQ(exchange(plain, "outs \"ping\"").reply, "");
+    EXPECT_TRUE(plain.nothingOpen());
+
+    // The reply is cut at the end of the mapping; the stated size is written as given.
+    const Handle request = system.openEvent(win::kEventAllAccess, false, "Docking Station_request");
+    system.setEvent(request);
+    system.closeHandle(request);
+    EXPECT_FALSE(system.eventSignalled("Docking Station_request"));  // consumed by the engine
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.data()) + 24, 40),
+              std::string(40, 'r'));
+    std::uint32_t dataSize = 0;
+    std::memcpy(&dataSize, memory.data() + 12, 4);
+    EXPECT_EQ(dataSize, 9999u);
+    std::int32_t resultCode = 0;
+    std::memcpy(&resultCode, memory.data() + 8, 4);
+    EXPECT_EQ(resultCode, -3);
+    EXPECT_TRUE(system.eventSignalled("Docking Station_result"));
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+// ---- Files and text ----
+
+TEST(EmulatedFiles, PathsIgnoreCaseAndSeparatorKind) {
+    EmulatedSystem system;
+    system.addFile("C:\\Games\\Docking Station\\machine.cfg", "Game Name \"Docking Station\"\n");
+    for (const char* path :
+         {"C:\\Games\\Docking Station\\machine.cfg", "c:/games/docking station/MACHINE.CFG",
+          "C:\\GAMES/Docking Station\\Machine.cfg"}) {
+        EXPECT_EQ(system.readFile(path), "Game Name \"Docking Station\"\n") << path;
+    }
+    EXPECT_EQ(system.readFile("C:\\Games\\Docking Station\\machine.cf"), std::nullopt);
+    system.failCall(Op::ReadFile, 1);
+    EXPECT_EQ(system.readFile("C:\\Games\\Docking Station\\machine.cfg"), std::nullopt);
+    system.removeFile("c:\\games\\docking station\\machine.cfg");
+    EXPECT_EQ(system.readFile("C:\\Games\\Docking Station\\machine.cfg"), std::nullopt);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(EmulatedText, WideToUtf8ConvertsLikeWindows) {
+    EmulatedSystem system;
+    struct Case {
+        std::u16string wide;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"engine.exe", "engine.exe"},
+        {u"\u00e9ngine.exe", "\xC3\xA9ngine.exe"},
+        {u"\u30a8\u30f3\u30b8\u30f3.exe", "\xE3\x82\xA8\xE3\x83\xB3\xE3\x82\xB8\xE3\x83\xB3.exe"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::u16string{u'a', char16_t(0xD800), u'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
+        {std::u16string{char16_t(0xDC00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::u16string{u'a', u'\0', u'b'}, "a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(system.wideToUtf8(c.wide), c.utf8) << c.utf8;
+    system.failCall(Op::WideToUtf8, 1);
+    EXPECT_EQ(system.wideToUtf8(u"engine.exe"), std::nullopt);
+    EXPECT_EQ(system.wideToUtf8(u"engine.exe"), "engine.exe");
+}
+
+}  // namespace
