@@ -1,4 +1,41 @@
-#include "diagnostics/diagnostic_runner.h"
+// The engine process check: every running process whose file name is an engine's,
+// in snapshot order, with its image path when it can be obtained.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-// Not yet built: appends nothing.
-void DiagnosticRunner::checkEngineProcesses() {}
+#include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/engine_names.h"
+#include "diagnostics/process_image.h"
+
+void DiagnosticRunner::checkEngineProcesses() {
+    processes.clear();
+
+    // The snapshot is taken, walked and closed by the system call; nothing is held here.
+    if (const std::optional<std::vector<ProcessEntry>> entries = system_.snapshotProcesses()) {
+        for (const ProcessEntry& entry : *entries) {
+            std::string exeName = narrowLowBytes(entry.exeName);
+            if (!isEngineExecutableName(exeName)) continue;
+            // A process that has ended or refuses the query is still listed, without a path.
+            std::string imagePath = queryProcessImagePath(system_, entry.pid);
+            processes.push_back({std::move(exeName), entry.pid, std::move(imagePath)});
+        }
+    }
+
+    DiagnosticResult result{"Engine Process Detection", "", DiagnosticStatus::Pass,
+                            DiagnosticCategory::Process, ""};
+    if (processes.empty()) {
+        result.status = DiagnosticStatus::Fail;
+        result.details = "No engine processes found";
+        result.recommendation = "Start the Creatures engine (Docking Station, Creatures 3, etc.)";
+    } else {
+        result.details = "Found " + std::to_string(processes.size()) + " process(es): ";
+        for (std::size_t i = 0; i < processes.size(); ++i) {
+            if (i > 0) result.details += ", ";
+            result.details +=
+                processes[i].exeName + " (PID " + std::to_string(processes[i].pid) + ")";
+        }
+    }
+    results.push_back(result);
+}

@@ -1,11 +1,38 @@
 // The truthful stand-in for a system without the Windows interfaces (the native Linux
 // build): real processes from /proc, real files, no registry and no named objects.
+//
+// Processes: the snapshot lists every /proc/PID whose command line is not empty; the
+// name is the file name of the first argument (split on '/' and '\\', so a program
+// run under Wine shows as engine.exe). Kernel threads and ended processes not yet
+// reaped have an empty command line and are left out: they run no program a user
+// could have started, and an ended process is not in a Windows snapshot either.
+// A process handle holds the open /proc/PID directory, so it keeps answering for the
+// process it was opened on and never for a later one that reuses the pid; its image
+// path is the target of /proc/PID/exe.
+//
+// Registry: there is none. Every key is absent, so opening one (for any access)
+// returns ERROR_FILE_NOT_FOUND and every read finds nothing. Creating a key returns
+// ERROR_ACCESS_DENIED: the registry writer first opens, finds the key absent, then
+// creates, and so reports "Failed to create key (error 5)", the status a Windows user
+// knows as "this may not be written", rather than pretending the write went through.
+// No key is ever open, so the calls on a key return ERROR_INVALID_HANDLE.
+//
+// Named objects: none exist, so every open returns Null; the waits on anything return
+// WAIT_FAILED and the signals fail. Sleep is a real sleep.
 #pragma once
+
+#include <map>
+#include <mutex>
 
 #include "platform/system_api.h"
 
 class HostSystem final : public SystemApi {
 public:
+    HostSystem() = default;
+    ~HostSystem() override;
+    HostSystem(const HostSystem&) = delete;
+    HostSystem& operator=(const HostSystem&) = delete;
+
     std::int32_t regOpenKey(const std::string& subKey, std::uint32_t options, std::uint32_t access,
                             RegKey& key) override;
     std::int32_t regQueryValue(RegKey key, const std::string& valueName, std::uint32_t* type,
@@ -36,4 +63,14 @@ public:
     void sleep(std::uint32_t milliseconds) override;
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
+
+    // Process handles opened and not yet closed.
+    std::size_t openHandleCount() const;
+
+private:
+    // Handle value -> descriptor of the open /proc/PID directory. Values are multiples
+    // of 4, as on Windows, and not reused while the object lives.
+    mutable std::mutex mutex_;
+    std::map<std::uintptr_t, int> processDirectories_;
+    std::uintptr_t lastHandle_ = 0;
 };

@@ -1,0 +1,94 @@
+#include "diagnostics/engine_locator.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "connection/shared_memory_block.h"
+#include "diagnostics/engine_names.h"
+#include "diagnostics/known_games.h"
+#include "diagnostics/machine_cfg.h"
+#include "diagnostics/process_image.h"
+
+namespace {
+
+// The engine directory named by one game's shared block: the block must start with the
+// magic, and the process whose id it holds must yield its image path. Only the header is
+// read; no lock is taken.
+std::string directoryFromBlock(SystemApi& system, std::string_view gameName) {
+    const std::string name = CreatureConnection::objectNamesFor(std::string(gameName)).memory;
+    const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, name);
+    if (mapping == Handle::Null) return {};
+
+    std::string folder;
+    const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+    if (view) {
+        if (CreatureConnection::hasValidMagic(view)) {
+            const std::uint32_t pid =
+                CreatureConnection::readField(view, CreatureConnection::kProcessIdOffset);
+            folder = folderOfPath(queryProcessImagePath(system, pid));
+        }
+        system.unmapViewOfFile(view.address);
+    }
+    system.closeHandle(mapping);
+    return folder;
+}
+
+// The engine directory from the first engine process in snapshot order; no later one is
+// tried once a name has matched.
+std::string directoryFromProcessList(SystemApi& system) {
+    const std::optional<std::vector<ProcessEntry>> entries = system.snapshotProcesses();
+    if (!entries) return {};
+    for (const ProcessEntry& entry : *entries) {
+        // A name that cannot be converted is taken as not matching.
+        const std::optional<std::string> name = system.wideToUtf8(entry.exeName);
+        if (name && isEngineExecutableName(*name)) {
+            return folderOfPath(queryProcessImagePath(system, entry.pid));
+        }
+    }
+    return {};
+}
+
+bool contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+// "Docking Station" or "Creatures 3" when the value names one (case-sensitive, Docking
+// Station first); nothing otherwise.
+std::optional<std::string> gameInDirectory(const std::string& value) {
+    if (contains(value, "Docking Station")) return std::string("Docking Station");
+    if (contains(value, "Creatures 3")) return std::string("Creatures 3");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string folderOfPath(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::string findEngineDirectory(SystemApi& system) {
+    for (std::string_view game : knownGameNames) {
+        std::string folder = directoryFromBlock(system, game);
+        if (!folder.empty()) return folder;
+    }
+    return directoryFromProcessList(system);
+}
+
+std::string machineCfgPath(SystemApi& system, const std::string& directory) {
+    const std::string folder = directory.empty() ? findEngineDirectory(system) : directory;
+    if (folder.empty()) return {};
+    return folder + "\\machine.cfg";
+}
+
+std::string identifyGame(SystemApi& system, const std::string& cfgPath) {
+    std::string gameName = readCfgValue(system, "Game Name", cfgPath);
+    if (!gameName.empty()) return gameName;
+    for (const char* key : {"Main Directory", "Game Directory"}) {
+        if (std::optional<std::string> game = gameInDirectory(readCfgValue(system, key, cfgPath))) {
+            return *game;
+        }
+    }
+    return std::string(kGenericEngineName);
+}

@@ -1,0 +1,51 @@
+// The host system has no named kernel objects: nothing opens, nothing can be waited
+// for or signalled. Sleep is real.
+#include <chrono>
+#include <thread>
+
+#include "platform/host/host_system.h"
+
+Handle HostSystem::openMutex(std::uint32_t, bool, const std::string&) {
+    return Handle::Null;
+}
+
+Handle HostSystem::openEvent(std::uint32_t, bool, const std::string&) {
+    return Handle::Null;
+}
+
+Handle HostSystem::openFileMapping(std::uint32_t, bool, const std::string&) {
+    return Handle::Null;
+}
+
+MappedView HostSystem::mapViewOfFile(Handle, std::uint32_t, std::uint32_t, std::uint32_t,
+                                     std::size_t) {
+    return {};
+}
+
+bool HostSystem::unmapViewOfFile(const std::byte*) {
+    return false;
+}
+
+std::uint32_t HostSystem::waitForSingleObject(Handle, std::uint32_t) {
+    return win::kWaitFailed;
+}
+
+std::uint32_t HostSystem::waitForMultipleObjects(std::span<const Handle>, bool, std::uint32_t) {
+    return win::kWaitFailed;
+}
+
+bool HostSystem::releaseMutex(Handle) {
+    return false;
+}
+
+bool HostSystem::setEvent(Handle) {
+    return false;
+}
+
+bool HostSystem::resetEvent(Handle) {
+    return false;
+}
+
+void HostSystem::sleep(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,80 @@
+// The host system's process list and process queries, read from /proc.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "platform/host/host_system.h"
+#include "platform/host/posix_files.h"
+#include "platform/host/program_name.h"
+#include "platform/host/utf_text.h"
+
+namespace {
+
+// The pid a /proc entry names, or nothing when the entry is not a process.
+std::optional<std::uint32_t> pidOf(const char* entryName) {
+    const char* end = entryName + std::strlen(entryName);
+    std::uint32_t pid = 0;
+    const auto [stop, error] = std::from_chars(entryName, end, pid);
+    if (error != std::errc{} || stop != end || pid == 0) return std::nullopt;
+    return pid;
+}
+
+}  // namespace
+
+std::optional<std::vector<ProcessEntry>> HostSystem::snapshotProcesses() {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return std::nullopt;
+    std::vector<ProcessEntry> entries;
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::optional<std::uint32_t> pid = pidOf(entry->d_name);
+        if (!pid) continue;
+        const std::string cmdline = std::string(entry->d_name) + "/cmdline";
+        // A process that ended since the directory was read has no command line left.
+        const std::optional<std::string> commandLine =
+            readWholeFileAt(::dirfd(proc), cmdline.c_str());
+        if (!commandLine) continue;
+        const std::string_view name = programFileName(*commandLine);
+        if (name.empty()) continue;
+        entries.push_back({utf8ToUtf16(name), *pid});
+    }
+    ::closedir(proc);
+    return entries;
+}
+
+// Any access is granted: what may really be read is settled when the image path is
+// queried (another user's process opens, but its path is refused).
+Handle HostSystem::openProcess(std::uint32_t, bool, std::uint32_t pid) {
+    if (pid == 0) return Handle::Null;
+    const std::string path = "/proc/" + std::to_string(pid);
+    const int directory = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return Handle::Null;
+    const std::lock_guard lock(mutex_);
+    lastHandle_ += 4;
+    processDirectories_.emplace(lastHandle_, directory);
+    return static_cast<Handle>(lastHandle_);
+}
+
+// Flags do not matter here: a host path has one form only. As on Windows, the call
+// fails when the path and its terminating zero do not fit `size` bytes, and `size`
+// then stays as it was.
+bool HostSystem::queryFullProcessImageName(Handle process, std::uint32_t, std::span<char> buffer,
+                                           std::uint32_t& size) {
+    std::optional<std::string> path;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = processDirectories_.find(static_cast<std::uintptr_t>(process));
+        if (found == processDirectories_.end()) return false;
+        path = readLinkAt(found->second, "exe");
+    }
+    if (!path || path->empty()) return false;
+    const std::size_t capacity = std::min<std::size_t>(size, buffer.size());
+    if (path->size() + 1 > capacity) return false;
+    std::copy(path->begin(), path->end(), buffer.begin());
+    buffer[path->size()] = '\0';
+    size = static_cast<std::uint32_t>(path->size());
+    return true;
+}

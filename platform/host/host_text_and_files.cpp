@@ -1,0 +1,23 @@
+// The host system's text conversion and file reads.
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "platform/host/host_system.h"
+#include "platform/host/posix_files.h"
+#include "platform/host/utf_text.h"
+
+// As with a length of -1 on Windows, the text ends at its first zero. The conversion
+// never fails: what does not decode becomes U+FFFD.
+std::optional<std::string> HostSystem::wideToUtf8(const std::u16string& text) {
+    const std::u16string_view upToZero(text.data(), std::min(text.find(u'\0'), text.size()));
+    return utf16ToUtf8(upToZero);
+}
+
+// Windows paths reach this as the checks build them (a directory, a backslash, a file
+// name), so a backslash is read as the separator it is there.
+std::optional<std::string> HostSystem::readFile(const std::string& path) {
+    std::string hostPath = path;
+    std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+    return readWholeFileAt(AT_FDCWD, hostPath.c_str());
+}

@@ -1,0 +1,46 @@
+#include "platform/host/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+std::optional<std::string> readWholeFileAt(int directory, const char* path) {
+    // Non-blocking so that opening a pipe cannot wait for a writer.
+    const int fd = ::openat(directory, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> contents;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::string bytes;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got > 0) {
+                bytes.append(chunk, static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                contents = std::move(bytes);
+                break;
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return contents;
+}
+
+std::optional<std::string> readLinkAt(int directory, const char* path) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlinkat(directory, path, target.data(), target.size());
+        if (got < 0) return std::nullopt;
+        if (static_cast<std::size_t>(got) < target.size()) {
+            target.resize(static_cast<std::size_t>(got));
+            return target;
+        }
+        // It may have been cut: try again with room to spare.
+        target.resize(target.size() * 2);
+    }
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/engine_locator.h"
+#include "platform/emulated/emulated_engine.h"
+#include "platform/emulated/emulated_system.h"
+#include "tests/unit/discovery_fixtures.h"
+
+namespace {
+
+const std::string kEngineFolder = "C:\\Program Files\\Docking Station";
+const std::string kCfgPath = kEngineFolder + "\\machine.cfg";
+
+struct GameCase {
+    const char* what;
+    std::optional<std::string> cfg;  // machine.cfg contents; none: no file
+    std::string game;                // what identifyGame answers
+    // What detectRunningGame then records; the game's directories only on Pass.
+    DiagnosticStatus status;
+    std::string mainDirectory;
+    std::string catalogueDirectory;
+};
+
+const std::string kWarnDetails = "Could not determine specific game name from machine.cfg";
+const std::string kWarnAdvice = "Check that machine.cfg exists and contains 'Game Name' key";
+
+const GameCase kGameCases[] = {
+    {"no machine.cfg", std::nullopt, "Creatures Evolution Engine", DiagnosticStatus::Warn, "", ""},
+    {"empty machine.cfg", "", "Creatures Evolution Engine", DiagnosticStatus::Warn, "", ""},
+    {"Game Name names Creatures Village",
+     "\"Game Name\" \"Creatures Village\"\r\n\"Main Directory\" \"Main\"\r\n"
+     "\"Catalogue Directory\" \"Catalogue\"\r\n",
+     "Creatures Village", DiagnosticStatus::Pass, kEngineFolder + "\\Main",
+     kEngineFolder + "\\Catalogue"},
+    {"Game Name is the generic engine name", "\"Game Name\" \"Creatures Evolution Engine\"\n",
+     "Creatures Evolution Engine", DiagnosticStatus::Warn, "", ""},
+    {"Game Name names no known game", "\"Game Name\" My Own World\n", "My Own World",
+     DiagnosticStatus::Pass, "", ""},
+    {"Game Name wins over the directories",
+     "\"Main Directory\" \"D:\\Games\\Docking Station\\Main\\\"\n\"Game Name\" \"Creatures 3\"\n",
+     "Creatures 3", DiagnosticStatus::Pass, "D:\\Games\\Docking Station\\Main\\", ""},
+    {"Main Directory names Docking Station",
+     "\"Main Directory\" \"D:\\Games\\Docking Station\\Main\\\"\n"
+     "\"Catalogue Directory\" \".\"\n",
+     "Docking Station", DiagnosticStatus::Pass, "D:\\Games\\Docking Station\\Main\\",
+     kEngineFolder},
+    {"empty Game Name falls through to Main Directory",
+     "\"Game Name\" \"\"\n\"Main Directory\" \"D:\\Games\\Docking Station\\Main\\\"\n",
+     "Docking Station", DiagnosticStatus::Pass, "D:\\Games\\Docking Station\\Main\\", ""},
+    {"Main Directory names Creatures 3", "\"Main Directory\" C:\\Creatures 3\\\n", "Creatures 3",
+     DiagnosticStatus::Pass, "C:\\Creatures 3\\", ""},
+    {"Main Directory names both games", "\"Main Directory\" \"C:\\Creatures 3\\Docking Station\"\n",
+     "Docking Station", DiagnosticStatus::Pass, "C:\\Creatures 3\\Docking Station", ""},
+    {"lower-case docking station does not match, Game Directory is tried",
+     "\"Main Directory\" \"D:\\docking station\\Main\"\n"
+     "\"Game Directory\" \"D:\\Creatures 3\"\n",
+     "Creatures 3", DiagnosticStatus::Pass, "D:\\docking station\\Main", ""},
+    {"lower-case docking station and no Game Directory",
+     "\"Main Directory\" \"D:\\docking station\\Main\"\n", "Creatures Evolution Engine",
+     DiagnosticStatus::Warn, "", ""},
+    {"Main Directory is read before Game Directory",
+     "\"Game Directory\" \"D:\\Docking Station\"\n\"Main Directory\" \"D:\\Creatures 3\\Main\"\n",
+     "Creatures 3", DiagnosticStatus::Pass, "D:\\Creatures 3\\Main", ""},
+    {"Game Directory names Docking Station", "\"Game Directory\" \"D:\\Docking Station\"\n",
+     "Docking Station", DiagnosticStatus::Pass, "", ""},
+    {"Creatures Village is never inferred from a directory",
+     "\"Main Directory\" \"D:\\Creatures Village\\Main\"\n"
+     "\"Game Directory\" \"D:\\Creatures Village\"\n",
+     "Creatures Evolution Engine", DiagnosticStatus::Warn, "", ""},
+    {"key names are case-sensitive", "\"game name\" \"Docking Station\"\n",
+     "Creatures Evolution Engine", DiagnosticStatus::Warn, "", ""},
+};
+
+void installDockingStation(EmulatedSystem& system) {
+    EngineSetup setup;
+    setup.imagePath = kEngineFolder + "\\engine.exe";
+    installEngine(system, setup);
+}
+
+TEST(IdentifyGame, AnswersFromGameNameThenMainThenGameDirectory) {
+    for (const GameCase& c : kGameCases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        if (c.cfg) system.addFile(kCfgPath, *c.cfg);
+
+        EXPECT_EQ(identifyGame(system, kCfgPath), c.game);
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(IdentifyGame, EmptyPathReadsNothing) {
+    EmulatedSystem system;
+    system.addFile("machine.cfg", "\"Game Name\" \"Docking Station\"\n");
+
+    EXPECT_EQ(identifyGame(system, ""), "Creatures Evolution Engine");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(DetectRunningGame, RecordsTheGameOnlyWhenASpecificOneIsNamed) {
+    for (const GameCase& c : kGameCases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        installDockingStation(system);
+        if (c.cfg) system.addFile(kCfgPath, *c.cfg);
+        DiagnosticRunner runner(system);
+
+        runner.detectRunningGame();
+
+        const bool pass = c.status == DiagnosticStatus::Pass;
+        const DiagnosticResult expected{"Actual Running Game Detection",
+                                        pass ? "Detected: " + c.game : kWarnDetails, c.status,
+                                        DiagnosticCategory::Platform, pass ? "" : kWarnAdvice};
+        EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
+        EXPECT_EQ(runner.detectedGame, pass ? c.game : "");
+        EXPECT_EQ(runner.mainDirectory, c.mainDirectory);
+        EXPECT_EQ(runner.catalogueDirectory, c.catalogueDirectory);
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(DetectRunningGame, NoEngineDirectoryIsInfoAndLeavesTheFieldsEmpty) {
+    EmulatedSystem system;
+    // A machine.cfg in a folder no engine points at is not consulted.
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    addEngineProcess(system, 5, "C:\\Windows\\explorer.exe", u"explorer.exe");
+    DiagnosticRunner runner(system);
+
+    runner.detectRunningGame();
+
+    const DiagnosticResult expected{"Actual Running Game Detection",
+                                    "Could not determine engine working directory",
+                                    DiagnosticStatus::Info, DiagnosticCategory::Platform, ""};
+    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
+    EXPECT_EQ(runner.detectedGame, "");
+    EXPECT_EQ(runner.mainDirectory, "");
+    EXPECT_EQ(runner.catalogueDirectory, "");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(DetectRunningGame, FirstEngineProcessUnqueryableIsInfoEvenWhenTheSecondWouldDo) {
+    EmulatedSystem system;
+    EmulatedSystem::ProcessSetup first;
+    first.exeName = u"engine.exe";
+    first.imagePath = "C:\\First\\engine.exe";
+    first.pid = 80;
+    first.queryable = false;
+    system.addProcess(first);
+    addEngineProcess(system, 81, kEngineFolder + "\\engine.exe");
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    DiagnosticRunner runner(system);
+
+    runner.detectRunningGame();
+
+    ASSERT_EQ(runner.results.size(), 1u);
+    EXPECT_EQ(runner.results[0].status, DiagnosticStatus::Info);
+    EXPECT_EQ(runner.results[0].details, "Could not determine engine working directory");
+    EXPECT_EQ(runner.detectedGame, "");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(DetectRunningGame, ConfigurationIsReadFromTheFolderOfASlashWrittenPath) {
+    EmulatedSystem system;
+    addEngineProcess(system, 100, "C:/Games/Engine/engine.exe");
+    system.addFile("C:\\Games\\Engine\\machine.cfg",
+                   "\"Game Name\" \"Docking Station\"\n\"Main Directory\" Main\n");
+    DiagnosticRunner runner(system);
+
+    runner.detectRunningGame();
+
+    ASSERT_EQ(runner.results.size(), 1u);
+    EXPECT_EQ(runner.results[0].details, "Detected: Docking Station");
+    EXPECT_EQ(runner.detectedGame, "Docking Station");
+    EXPECT_EQ(runner.mainDirectory, "C:/Games/Engine\\Main");
+    EXPECT_EQ(runner.catalogueDirectory, "");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(DetectRunningGame, RunAllPlacesItRightAfterTheProcessCheck) {
+    EmulatedSystem system;
+    installDockingStation(system);
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    DiagnosticRunner runner(system);
+
+    runner.runAll();
+
+    ASSERT_GE(runner.results.size(), 3u);
+    EXPECT_EQ(runner.results[1].testName, "Engine Process Detection");
+    EXPECT_EQ(runner.results[1].status, DiagnosticStatus::Pass);
+    EXPECT_EQ(runner.results[2].testName, "Actual Running Game Detection");
+    EXPECT_EQ(runner.results[2].details, "Detected: Docking Station");
+    EXPECT_EQ(runner.detectedGame, "Docking Station");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Small builders for the engine-discovery tests on EmulatedSystem: an engine's shared
+// block header as the engine leaves it, and a process with an image path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "connection/shared_memory_block.h"
+#include "platform/emulated/emulated_system.h"
+
+// A mapping named after the game with "_mem", `size` bytes, whose header holds `magic`
+// and `pid` where the bytes fit.
+inline void addBlock(EmulatedSystem& system, const std::string& game, std::uint32_t pid,
+                     std::uint32_t magic = CreatureConnection::kBlockMagic,
+                     std::size_t size = 1024) {
+    const std::span<std::byte> memory =
+        system.createFileMapping(CreatureConnection::objectNamesFor(game).memory, size);
+    const MappedView view{memory.data(), memory.size()};
+    if (size >= CreatureConnection::kMagicOffset + 4) {
+        CreatureConnection::writeField(view, CreatureConnection::kMagicOffset, magic);
+    }
+    if (size >= CreatureConnection::kProcessIdOffset + 4) {
+        CreatureConnection::writeField(view, CreatureConnection::kProcessIdOffset, pid);
+    }
+}
+
+inline std::uint32_t addEngineProcess(EmulatedSystem& system, std::uint32_t pid,
+                                      const std::string& imagePath,
+                                      std::u16string exeName = u"engine.exe") {
+    EmulatedSystem::ProcessSetup setup;
+    setup.exeName = std::move(exeName);
+    setup.imagePath = imagePath;
+    setup.pid = pid;
+    return system.addProcess(setup);
+}

@@ -1,0 +1,217 @@
+#include "diagnostics/engine_locator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "connection/shared_memory_block.h"
+#include "platform/emulated/emulated_engine.h"
+#include "platform/emulated/emulated_system.h"
+#include "tests/unit/discovery_fixtures.h"
+
+namespace {
+
+struct FolderCase {
+    std::string path;
+    std::string folder;
+};
+
+TEST(FolderOfPath, CutsBeforeTheLastBackslashOrSlash) {
+    const FolderCase cases[] = {
+        {"C:\\Games\\Engine\\engine.exe", "C:\\Games\\Engine"},
+        {"C:/Games/Engine/engine.exe", "C:/Games/Engine"},
+        {"C:\\Games/Engine\\engine.exe", "C:\\Games/Engine"},
+        {"C:\\Games\\Engine/engine.exe", "C:\\Games\\Engine"},
+        {"C:\\engine.exe", "C:"},
+        {"\\engine.exe", ""},
+        {"engine.exe", ""},
+        {"", ""},
+    };
+    for (const FolderCase& c : cases) {
+        EXPECT_EQ(folderOfPath(c.path), c.folder) << c.path;
+    }
+}
+
+EngineSetup engineFor(const std::string& game, const std::string& imagePath) {
+    EngineSetup setup;
+    setup.gameName = game;
+    setup.imagePath = imagePath;
+    return setup;
+}
+
+TEST(FindEngineDirectory, DockingStationBlockComesBeforeCreatures3) {
+    EmulatedSystem system;
+    installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
+    installEngine(system, engineFor("Docking Station", "C:\\DS\\engine.exe"));
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\DS");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, CreaturesVillageBlockIsTheLastOneTried) {
+    EmulatedSystem system;
+    installEngine(system, engineFor("Creatures Village", "C:\\CV\\engine.exe"));
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\CV");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, BlockOfAnEndedProcessIsPassedOver) {
+    EmulatedSystem system;
+    const std::uint32_t ended = addEngineProcess(system, 40, "C:\\Gone\\engine.exe");
+    system.endProcess(ended);
+    addBlock(system, "Docking Station", ended);
+    installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\C3");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, EndedProcessAndNoOtherBlockFallsBackToTheProcessList) {
+    EmulatedSystem system;
+    const std::uint32_t ended = addEngineProcess(system, 40, "C:\\Gone\\engine.exe");
+    system.endProcess(ended);
+    addBlock(system, "Docking Station", ended);
+    addEngineProcess(system, 41, "C:\\Listed\\DockingStation.exe", u"DockingStation.exe");
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\Listed");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, BlocksThatCannotLeadToAFolderArePassedOver) {
+    struct BlockCase {
+        const char* what;
+        std::uint32_t magic;
+        std::size_t size;
+    };
+    const BlockCase cases[] = {
+        {"wrong magic", 0x40653264, 1024},
+        {"magic bytes in the wrong order", 0x63326540, 1024},
+        {"zeroed header", 0, 1024},
+        {"view smaller than the header", CreatureConnection::kBlockMagic, 8},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        const std::uint32_t pid = addEngineProcess(system, 60, "C:\\DS\\engine.exe");
+        addBlock(system, "Docking Station", pid, c.magic, c.size);
+        installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
+
+        EXPECT_EQ(findEngineDirectory(system), "C:\\C3");
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(FindEngineDirectory, ViewThatCannotBeMappedIsPassedOver) {
+    EmulatedSystem system;
+    installEngine(system, engineFor("Docking Station", "C:\\DS\\engine.exe"));
+    installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
+    system.failMapView("Docking Station_mem");
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\C3");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, BlockProcessWhosePathCannotBeQueriedIsPassedOver) {
+    EmulatedSystem system;
+    EmulatedSystem::ProcessSetup silent;
+    silent.exeName = u"engine.exe";
+    silent.imagePath = "C:\\DS\\engine.exe";
+    silent.pid = 70;
+    silent.queryable = false;
+    addBlock(system, "Docking Station", system.addProcess(silent));
+    installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\C3");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, WithoutBlocksTheFirstEngineProcessDecides) {
+    EmulatedSystem system;
+    addEngineProcess(system, 5, "C:\\Windows\\explorer.exe", u"explorer.exe");
+    addEngineProcess(system, 300, "C:\\First\\Creatures3.exe", u"Creatures3.exe");
+    addEngineProcess(system, 6, "C:\\Second\\engine.exe");
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\First");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, FirstEngineProcessThatCannotBeQueriedEndsTheSearch) {
+    for (const bool openable : {false, true}) {
+        SCOPED_TRACE(openable ? "opens, query fails" : "does not open");
+        EmulatedSystem system;
+        EmulatedSystem::ProcessSetup first;
+        first.exeName = u"engine.exe";
+        first.imagePath = "C:\\First\\engine.exe";
+        first.pid = 80;
+        first.openable = openable;
+        first.queryable = false;
+        system.addProcess(first);
+        addEngineProcess(system, 81, "C:\\Second\\engine.exe");
+
+        EXPECT_EQ(findEngineDirectory(system), "");
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(FindEngineDirectory, ProcessListNamesAreConvertedToUtf8NotNarrowed) {
+    EmulatedSystem system;
+    // Narrowed by low byte this name would read Engine.exe; in UTF-8 it is no engine's.
+    addEngineProcess(system, 90, "C:\\Other\\\xC5\x85ngine.exe", u"\u0145ngine.exe");
+    addEngineProcess(system, 91, "C:\\Real\\engine.exe");
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\Real");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, NameThatCannotBeConvertedDoesNotMatch) {
+    EmulatedSystem system;
+    addEngineProcess(system, 92, "C:\\First\\engine.exe");
+    addEngineProcess(system, 93, "C:\\Second\\engine.exe");
+    system.failCall(EmulatedSystem::Operation::WideToUtf8, 1);
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\Second");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(FindEngineDirectory, NothingFoundGivesTheEmptyString) {
+    for (const bool snapshotFails : {false, true}) {
+        SCOPED_TRACE(snapshotFails ? "snapshot fails" : "no engine process");
+        EmulatedSystem system;
+        addEngineProcess(system, 5, "C:\\Windows\\explorer.exe", u"explorer.exe");
+        if (snapshotFails) {
+            addEngineProcess(system, 6, "C:\\DS\\engine.exe");
+            system.failSnapshots(true);
+        }
+
+        EXPECT_EQ(findEngineDirectory(system), "");
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(MachineCfgPath, JoinsTheEngineFolderWithOneBackslash) {
+    EmulatedSystem system;
+    addEngineProcess(system, 100, "C:/Games/Engine/engine.exe");
+
+    EXPECT_EQ(findEngineDirectory(system), "C:/Games/Engine");
+    EXPECT_EQ(machineCfgPath(system, ""), "C:/Games/Engine\\machine.cfg");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(MachineCfgPath, GivenDirectoryIsUsedAsItStands) {
+    EmulatedSystem system;
+    addEngineProcess(system, 100, "C:\\Games\\Engine\\engine.exe");
+
+    EXPECT_EQ(machineCfgPath(system, "D:\\Other"), "D:\\Other\\machine.cfg");
+    EXPECT_EQ(machineCfgPath(system, "D:\\Other\\"), "D:\\Other\\\\machine.cfg");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(MachineCfgPath, EmptyWhenNoEngineDirectoryIsFound) {
+    EmulatedSystem system;
+
+    EXPECT_EQ(machineCfgPath(system, ""), "");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+}  // namespace
