@@ -1,0 +1,71 @@
+#include "diagnostics/shared_memory_probe.h"
+
+#include <array>
+#include <cstring>
+
+#include "connection/shared_memory_block.h"
+#include "diagnostics/known_games.h"
+
+namespace {
+
+// Opens the named object with `open` and closes it again at once; true when it opened.
+template <class Open>
+bool opens(SystemApi& system, Open open) {
+    const Handle handle = open();
+    if (handle == Handle::Null) return false;
+    system.closeHandle(handle);
+    return true;
+}
+
+// Follows a valid block to its process: whether it opens, and its image path.
+void probeProcess(SystemApi& system, SharedMemoryProbe& probe) {
+    const Handle process =
+        system.openProcess(win::kProcessQueryLimitedInformation, false, probe.processId);
+    if (process == Handle::Null) return;
+    probe.processRunning = true;
+    std::array<char, win::kMaxPath> buffer{};
+    std::uint32_t size = win::kMaxPath;
+    if (system.queryFullProcessImageName(process, 0, buffer, size)) {
+        probe.imagePath.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    }
+    system.closeHandle(process);
+}
+
+void probeBlock(SystemApi& system, SharedMemoryProbe& probe, const std::string& name) {
+    using namespace CreatureConnection;
+    const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, name);
+    if (mapping == Handle::Null) return;
+    probe.memoryExists = true;
+    const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+    if (view) {
+        // A view too small for the header reads as a wrong magic.
+        if (hasValidMagic(view)) {
+            probe.magicValid = true;
+            probe.processId = readField(view, kProcessIdOffset);
+            probeProcess(system, probe);
+        }
+        system.unmapViewOfFile(view.address);
+    }
+    system.closeHandle(mapping);
+}
+
+}  // namespace
+
+std::vector<SharedMemoryProbe> probeSharedMemory(SystemApi& system) {
+    std::vector<SharedMemoryProbe> probes;
+    for (const std::string_view game : knownGameNames) {
+        SharedMemoryProbe probe;
+        probe.gameName = std::string(game);
+        const CreatureConnection::ObjectNames names =
+            CreatureConnection::objectNamesFor(probe.gameName);
+        probe.mutexExists = opens(
+            system, [&] { return system.openMutex(win::kMutexAllAccess, false, names.mutex); });
+        probe.requestExists = opens(
+            system, [&] { return system.openEvent(win::kEventAllAccess, false, names.request); });
+        probe.resultExists = opens(
+            system, [&] { return system.openEvent(win::kEventAllAccess, false, names.result); });
+        probeBlock(system, probe, names.memory);
+        probes.push_back(std::move(probe));
+    }
+    return probes;
+}

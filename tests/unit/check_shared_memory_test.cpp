@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/shared_memory_probe.h"
+#include "platform/emulated/emulated_engine.h"
+#include "platform/emulated/emulated_system.h"
+
+namespace {
+
+constexpr const char* kCorrupted = "Shared memory exists but is corrupted. Restart the engine.";
+constexpr const char* kStale = "Shared memory from previous session. Restart the engine.";
+constexpr const char* kBadMagic = "Invalid magic cookie (expected 'c2e@')";
+
+enum class Block { None, Valid, WrongMagic, Unmappable, ShorterThanHeader, NotOpenable };
+enum class Process { Absent, Running, RunningPathUnreadable };
+
+struct ObjectSet {
+    const char* name;
+    bool mutex = false, request = false, result = false;
+    bool mutexNotOpenable = false;
+    Block block = Block::None;
+    std::uint32_t blockPid = 3120;
+    Process process = Process::Absent;
+    std::string imagePath = "C:\\Program Files\\Docking Station\\engine.exe";
+    DiagnosticStatus status = DiagnosticStatus::Info;
+    std::string details{};
+    std::string recommendation{};
+};
+
+// Lays out Docking Station's objects as the row says; the other two games have none.
+void build(EmulatedSystem& system, const ObjectSet& set) {
+    const std::string game = "Docking Station";
+    if (set.mutex) system.createMutex(game + "_mutex");
+    if (set.mutexNotOpenable) system.restrictObjectAccess(game + "_mutex", win::kSynchronize);
+    if (set.request) system.createEvent(game + "_request", false);
+    if (set.result) system.createEvent(game + "_result", false);
+    if (set.block != Block::None) {
+        const std::size_t size = set.block == Block::ShorterThanHeader ? 20 : 24 + 64;
+        std::byte* memory = system.createFileMapping(game + "_mem", size).data();
+        std::memcpy(memory, set.block == Block::WrongMagic ? "c2e#" : "c2e@", 4);
+        std::memcpy(memory + 4, &set.blockPid, 4);
+        if (set.block == Block::Unmappable) system.failMapView(game + "_mem");
+        if (set.block == Block::NotOpenable)
+            system.restrictObjectAccess(game + "_mem", win::kSynchronize);
+    }
+    if (set.process != Process::Absent) {
+        EmulatedSystem::ProcessSetup process;
+        process.exeName = u"engine.exe";
+        process.imagePath = set.imagePath;
+        process.pid = set.blockPid;
+        process.queryable = set.process == Process::Running;
+        system.addProcess(process);
+    }
+}
+
+class HealthCheckTest : public ::testing::TestWithParam<ObjectSet> {};
+
+}  // namespace
+
+TEST_P(HealthCheckTest, JudgesEachGamesObjects) {
+    const ObjectSet& set = GetParam();
+    EmulatedSystem system;
+    build(system, set);
+    DiagnosticRunner runner(system);
+    runner.checkSharedMemory();
+
+    ASSERT_EQ(runner.results.size(), 3u);
+    EXPECT_EQ(runner.results[0],
+              (DiagnosticResult{"Shared Memory: Docking Station", set.details, set.status,
+                                DiagnosticCategory::SharedMemory, set.recommendation}));
+    EXPECT_EQ(runner.results[1].details,
+              "Memory object not found (no IPC objects exist for this game)");
+    EXPECT_TRUE(system.nothingOpen());
+    EXPECT_EQ(system.mutexOwner("Docking Station_mutex"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , HealthCheckTest,
+    ::testing::Values(
+        ObjectSet{.name = "NothingAtAll",
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Memory object not found (no IPC objects exist for this game)",
+                  .recommendation = "Start Docking Station or ensure it sets up IPC correctly"},
+        ObjectSet{.name = "ObjectsWithoutBlock",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Memory object not found | IPC: MRS"},
+        ObjectSet{.name = "OnlyResultEventWithoutBlock",
+                  .result = true,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Memory object not found | IPC: S"},
+        ObjectSet{.name = "MutexNotOpenableCountsAsAbsent",
+                  .mutex = true,
+                  .request = true,
+                  .mutexNotOpenable = true,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Memory object not found | IPC: R"},
+        ObjectSet{.name = "BlockNotOpenableCountsAsAbsent",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::NotOpenable,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Memory object not found | IPC: MRS"},
+        ObjectSet{.name = "WrongMagic",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::WrongMagic,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kBadMagic) + " | IPC: MRS",
+                  .recommendation = kCorrupted},
+        ObjectSet{.name = "BlockNotMapped",
+                  .block = Block::Unmappable,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = kBadMagic,
+                  .recommendation = kCorrupted},
+        ObjectSet{.name = "BlockShorterThanHeader",
+                  .mutex = true,
+                  .block = Block::ShorterThanHeader,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kBadMagic) + " | IPC: M",
+                  .recommendation = kCorrupted},
+        ObjectSet{.name = "Stale",
+                  .block = Block::Valid,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Stale shared memory (PID 3120 not running)",
+                  .recommendation = kStale},
+        ObjectSet{.name = "StaleWithLargeUnsignedPid",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::Valid,
+                  .blockPid = 4000000000u,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Stale shared memory (PID 4000000000 not running) | IPC: MRS",
+                  .recommendation = kStale},
+        ObjectSet{.name = "Healthy",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | engine.exe | IPC: MRS"},
+        ObjectSet{.name = "HealthyWithOnlyRequestEvent",
+                  .request = true,
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | engine.exe | IPC: R"},
+        ObjectSet{.name = "HealthyWithoutOtherObjects",
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | engine.exe"},
+        ObjectSet{.name = "ImagePathUnreadable",
+                  .mutex = true,
+                  .result = true,
+                  .block = Block::Valid,
+                  .process = Process::RunningPathUnreadable,
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | IPC: MS"},
+        ObjectSet{.name = "ImagePathWithoutSeparator",
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .imagePath = "engine.exe",
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | engine.exe"},
+        ObjectSet{.name = "ImagePathWithSlashes",
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .imagePath = "/opt/games/ds/engine",
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | engine"},
+        ObjectSet{.name = "ImagePathMixedSeparators",
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .imagePath = "C:/Games\\Docking Station/bin\\Engine.EXE",
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | Engine.EXE"},
+        ObjectSet{.name = "ImagePathEndingInSeparator",
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .imagePath = "C:\\Games\\",
+                  .status = DiagnosticStatus::Pass,
+                  .details = "Valid | PID 3120 | "}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(HealthCheck, WithNoEngineEveryGameFailsInOrderNamingItself) {
+    EmulatedSystem system;
+    DiagnosticRunner runner(system);
+    runner.checkSharedMemory();
+    const std::vector<DiagnosticResult> expected = {
+        {"Shared Memory: Docking Station",
+         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
+         DiagnosticCategory::SharedMemory,
+         "Start Docking Station or ensure it sets up IPC correctly"},
+        {"Shared Memory: Creatures 3",
+         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
+         DiagnosticCategory::SharedMemory, "Start Creatures 3 or ensure it sets up IPC correctly"},
+        {"Shared Memory: Creatures Village",
+         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
+         DiagnosticCategory::SharedMemory,
+         "Start Creatures Village or ensure it sets up IPC correctly"},
+    };
+    EXPECT_EQ(runner.results, expected);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(HealthCheck, AppendsToTheResultsAndChangesNothingElse) {
+    EmulatedSystem system;
+    EngineSetup engine;
+    engine.gameName = "Creatures Village";
+    const std::uint32_t pid = installEngine(system, engine);
+
+    DiagnosticRunner runner(system);
+    const DiagnosticResult earlier{"Earlier", "kept", DiagnosticStatus::Warn,
+                                   DiagnosticCategory::Registry, "as it was"};
+    runner.results = {earlier};
+    runner.processes = {{"engine.exe", pid, "C:\\x\\engine.exe"}};
+    runner.detectedGame = "Docking Station";
+    runner.mainDirectory = "C:\\Games\\";
+    runner.checkSharedMemory();
+
+    ASSERT_EQ(runner.results.size(), 4u);
+    EXPECT_EQ(runner.results[0], earlier);
+    EXPECT_EQ(runner.results[1].testName, "Shared Memory: Docking Station");
+    EXPECT_EQ(runner.results[2].testName, "Shared Memory: Creatures 3");
+    EXPECT_EQ(runner.results[3],
+              (DiagnosticResult{"Shared Memory: Creatures Village",
+                                "Valid | PID " + std::to_string(pid) + " | engine.exe | IPC: MRS",
+                                DiagnosticStatus::Pass, DiagnosticCategory::SharedMemory, ""}));
+    EXPECT_EQ(runner.processes.size(), 1u);
+    EXPECT_EQ(runner.detectedGame, "Docking Station");
+    EXPECT_EQ(runner.mainDirectory, "C:\\Games\\");
+    EXPECT_TRUE(runner.registryFixes.empty());
+    EXPECT_TRUE(system.nothingOpen());
+    EXPECT_EQ(system.mutexOwner("Creatures Village_mutex"), 0u);
+}
+
+TEST(SharedMemoryProbe, ProbesTheThreeGamesInTheirFixedOrder) {
+    EmulatedSystem system;
+    EngineSetup engine;
+    engine.gameName = "Creatures 3";
+    engine.createRequestEvent = false;
+    const std::uint32_t pid = installEngine(system, engine);
+
+    const std::vector<SharedMemoryProbe> probes = probeSharedMemory(system);
+    const std::vector<SharedMemoryProbe> expected = {
+        {.gameName = "Docking Station"},
+        {.gameName = "Creatures 3",
+         .memoryExists = true,
+         .mutexExists = true,
+         .requestExists = false,
+         .resultExists = true,
+         .magicValid = true,
+         .processId = pid,
+         .processRunning = true,
+         .imagePath = "C:\\Program Files\\Docking Station\\engine.exe"},
+        {.gameName = "Creatures Village"},
+    };
+    EXPECT_EQ(probes, expected);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(SharedMemoryProbe, TakesTheProcessIdOnlyFromAValidBlock) {
+    EmulatedSystem system;
+    EngineSetup engine;
+    engine.magic = 0x12345678;
+    installEngine(system, engine);
+
+    const SharedMemoryProbe probe = probeSharedMemory(system).front();
+    EXPECT_TRUE(probe.memoryExists);
+    EXPECT_FALSE(probe.magicValid);
+    EXPECT_EQ(probe.processId, 0u);
+    EXPECT_FALSE(probe.processRunning);
+    EXPECT_EQ(probe.imagePath, "");
+    EXPECT_TRUE(system.nothingOpen());
+}

@@ -1,0 +1,76 @@
+// A SystemApi that hands every call on to an EmulatedSystem. Tests derive from it to
+// watch one operation, or to make it throw, while the model does the real work.
+#pragma once
+
+#include "platform/emulated/emulated_system.h"
+
+class ForwardingSystem : public SystemApi {
+public:
+    explicit ForwardingSystem(EmulatedSystem& target) : target_(target) {}
+
+    std::int32_t regOpenKey(const std::string& subKey, std::uint32_t options, std::uint32_t access,
+                            RegKey& key) override {
+        return target_.regOpenKey(subKey, options, access, key);
+    }
+    std::int32_t regQueryValue(RegKey key, const std::string& valueName, std::uint32_t* type,
+                               std::uint8_t* data, std::uint32_t* dataSize) override {
+        return target_.regQueryValue(key, valueName, type, data, dataSize);
+    }
+    std::int32_t regCreateKey(const std::string& subKey, std::uint32_t options,
+                              std::uint32_t access, RegKey& key) override {
+        return target_.regCreateKey(subKey, options, access, key);
+    }
+    std::int32_t regSetValue(RegKey key, const std::string& valueName, std::uint32_t type,
+                             const std::uint8_t* data, std::uint32_t dataSize) override {
+        return target_.regSetValue(key, valueName, type, data, dataSize);
+    }
+    std::int32_t regCloseKey(RegKey key) override { return target_.regCloseKey(key); }
+    std::optional<std::vector<ProcessEntry>> snapshotProcesses() override {
+        return target_.snapshotProcesses();
+    }
+    Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override {
+        return target_.openProcess(access, inheritHandle, pid);
+    }
+    bool queryFullProcessImageName(Handle process, std::uint32_t flags, std::span<char> buffer,
+                                   std::uint32_t& size) override {
+        return target_.queryFullProcessImageName(process, flags, buffer, size);
+    }
+    bool closeHandle(Handle handle) override { return target_.closeHandle(handle); }
+    Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override {
+        return target_.openMutex(access, inheritHandle, name);
+    }
+    Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override {
+        return target_.openEvent(access, inheritHandle, name);
+    }
+    Handle openFileMapping(std::uint32_t access, bool inheritHandle,
+                           const std::string& name) override {
+        return target_.openFileMapping(access, inheritHandle, name);
+    }
+    MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
+                             std::uint32_t offsetLow, std::size_t bytes) override {
+        return target_.mapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes);
+    }
+    bool unmapViewOfFile(const std::byte* address) override {
+        return target_.unmapViewOfFile(address);
+    }
+    std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override {
+        return target_.waitForSingleObject(handle, timeoutMs);
+    }
+    std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
+                                         std::uint32_t timeoutMs) override {
+        return target_.waitForMultipleObjects(handles, waitAll, timeoutMs);
+    }
+    bool releaseMutex(Handle mutex) override { return target_.releaseMutex(mutex); }
+    bool setEvent(Handle event) override { return target_.setEvent(event); }
+    bool resetEvent(Handle event) override { return target_.resetEvent(event); }
+    void sleep(std::uint32_t milliseconds) override { target_.sleep(milliseconds); }
+    std::optional<std::string> wideToUtf8(const std::u16string& text) override {
+        return target_.wideToUtf8(text);
+    }
+    std::optional<std::string> readFile(const std::string& path) override {
+        return target_.readFile(path);
+    }
+
+protected:
+    EmulatedSystem& target_;
+};
