@@ -1,0 +1,128 @@
+#include "gui_support.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace {
+
+constexpr long kBoxStyleBits = wxOK | wxCANCEL | wxYES_NO | wxICON_MASK;
+
+wxPoint centreOnScreen(const wxWindow& window, const wxRect& rect) {
+    return window.ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+}
+
+// Moves the pointer there first and lets the toolkit see it arrive, as a user's hand would.
+void moveTo(wxUIActionSimulator& input, const wxPoint& point) {
+    input.MouseMove(point);
+    pumpFor(50ms);
+}
+
+}  // namespace
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        wxMilliSleep(5);
+    }
+}
+
+void pumpFor(std::chrono::milliseconds duration) {
+    pumpUntil([] { return false; }, duration);
+}
+
+void showAndWait(wxFrame& frame) {
+    frame.Show(true);
+    frame.Raise();
+    pumpUntil([&] { return frame.IsShownOnScreen(); });
+    // The first size and position from the display arrive just after the window is mapped.
+    pumpFor(200ms);
+}
+
+void destroyAndWait(wxFrame* frame) {
+    frame->Destroy();
+    pumpUntil([] { return wxTopLevelWindows.empty(); });
+}
+
+bool clickButton(wxWindow& parent, int id) {
+    auto* button = dynamic_cast<wxButton*>(parent.FindWindow(id));
+    if (button == nullptr) return false;
+    EventCounter clicks(wxEVT_BUTTON, id);
+    wxUIActionSimulator input;
+    moveTo(input, centreOnScreen(*button, button->GetClientRect()));
+    input.MouseClick();
+    return pumpUntil([&] { return clicks.count > 0; });
+}
+
+bool doubleClickRow(wxListCtrl& list, long row) {
+    wxRect rect;
+    if (!list.GetItemRect(row, rect)) return false;
+    EventCounter activations(wxEVT_LIST_ITEM_ACTIVATED, wxID_ANY);
+    wxUIActionSimulator input;
+    moveTo(input, list.ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
+    input.MouseDblClick();
+    return pumpUntil([&] { return activations.count > 0; });
+}
+
+bool pressEnterOnRow(wxListCtrl& list, long row) {
+    wxRect rect;
+    if (!list.GetItemRect(row, rect)) return false;
+    wxUIActionSimulator input;
+    // The pointer over the list keeps the keyboard there even without a window manager.
+    moveTo(input, list.ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
+    list.SetFocus();
+    list.SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    pumpFor(50ms);
+    EventCounter activations(wxEVT_LIST_ITEM_ACTIVATED, wxID_ANY);
+    input.Char(WXK_RETURN);
+    return pumpUntil([&] { return activations.count > 0; });
+}
+
+void PrintTo(const ShownBox& box, std::ostream* out) {
+    *out << "{message \"" << box.message << "\", caption \"" << box.caption << "\", style 0x"
+         << std::hex << box.style << std::dec << ", parent " << box.parent << "}";
+}
+
+BoxRecorder::BoxRecorder(std::deque<int> answers) : answers_(std::move(answers)) {
+    Register();
+}
+
+BoxRecorder::~BoxRecorder() {
+    Unregister();
+}
+
+int BoxRecorder::Enter(wxDialog* dialog) {
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (box == nullptr) return wxID_NONE;
+    const long style = box->GetMessageDialogStyle() & kBoxStyleBits;
+    boxes.push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(), style,
+                     box->GetParent()});
+    if (!answers_.empty()) {
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    return (style & wxOK) != 0 ? wxID_OK : wxID_NO;
+}
+
+EventCounter::EventCounter(wxEventType type, int id) : type_(type), id_(id) {
+    wxEvtHandler::AddFilter(this);
+}
+
+EventCounter::~EventCounter() {
+    wxEvtHandler::RemoveFilter(this);
+}
+
+int EventCounter::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() == type_ && (id_ == wxID_ANY || event.GetId() == id_)) ++count;
+    return Event_Skip;
+}
