@@ -151,7 +151,8 @@ struct EmulatedSystem::State {
         RegistryNode* node = &registry[""];
         std::string id;
         for (const std::string& part : parts) {
-            id += (id.empty() ? "" : "\\") + lowerAscii(part);
+            if (!id.empty()) id += '\\';
+            id += lowerAscii(part);
             const std::string spelled =
                 node->spelledPath.empty() ? part : node->spelledPath + "\\" + part;
             node = &registry.try_emplace(id, RegistryNode{spelled, {}}).first->second;
