@@ -25,6 +25,8 @@ wine_env_setup() {
 # Starts a persistent server before any program runs. A server that a test started would
 # inherit that test's output pipe, and ctest would wait for it after every test.
 wine_server_start() {
+  # A server left over from an interrupted run of this prefix would refuse a new one.
+  wine_server_stop
   wineserver -p
   # Makes or updates the prefix (some seconds the first time), then waits for it.
   wineboot -i

@@ -1,10 +1,15 @@
-// HostSystem exists only in builds for systems other than Windows.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 
-#include "diagnostics/diagnostic_runner.h"
-#include "platform/host/host_system.h"
+#include <algorithm>
+#include <cstring>
+#include <tuple>
 
+#include "diagnostics/diagnostic_runner.h"
+#ifndef _WIN32  // HostSystem is built only for systems other than Windows
+#include "platform/host/host_system.h"
+#endif
+
+#ifndef _WIN32
 TEST(DiagnosticRunner, StartsEmpty) {
     HostSystem host;
     DiagnosticRunner runner(host);
@@ -12,5 +17,172 @@ TEST(DiagnosticRunner, StartsEmpty) {
     EXPECT_TRUE(runner.processes.empty());
     EXPECT_TRUE(runner.registryFixes.empty());
 }
+#endif
 
-#endif  // _WIN32
+namespace {
+
+// A session with one engine process that has a path and nothing else: no registry,
+// no engine objects, no files. The same answers on every call, so two runs must
+// agree. It counts the process handles it hands out.
+class OneEngineSession final : public SystemApi {
+public:
+    static constexpr std::uint32_t kEnginePid = 4120;
+    static constexpr const char* kEnginePath = "C:\\Games\\Docking Station\\engine.exe";
+
+    int openHandles = 0;
+
+    std::int32_t regOpenKey(const std::string&, std::uint32_t, std::uint32_t,
+                            RegKey& key) override {
+        key = RegKey::Null;
+        return win::kErrorFileNotFound;
+    }
+    std::int32_t regQueryValue(RegKey, const std::string&, std::uint32_t*, std::uint8_t*,
+                               std::uint32_t*) override {
+        return win::kErrorInvalidHandle;
+    }
+    std::int32_t regCreateKey(const std::string&, std::uint32_t, std::uint32_t,
+                              RegKey& key) override {
+        key = RegKey::Null;
+        return win::kErrorAccessDenied;
+    }
+    std::int32_t regSetValue(RegKey, const std::string&, std::uint32_t, const std::uint8_t*,
+                             std::uint32_t) override {
+        return win::kErrorInvalidHandle;
+    }
+    std::int32_t regCloseKey(RegKey) override { return win::kErrorInvalidHandle; }
+    std::optional<std::vector<ProcessEntry>> snapshotProcesses() override {
+        return std::vector<ProcessEntry>{{u"explorer.exe", 100}, {u"engine.exe", kEnginePid}};
+    }
+    Handle openProcess(std::uint32_t, bool, std::uint32_t pid) override {
+        if (pid != kEnginePid) return Handle::Null;
+        ++openHandles;
+        return static_cast<Handle>(4);
+    }
+    bool queryFullProcessImageName(Handle process, std::uint32_t, std::span<char> buffer,
+                                   std::uint32_t& size) override {
+        const std::size_t length = std::strlen(kEnginePath);
+        if (process != static_cast<Handle>(4) ||
+            length + 1 > std::min<std::size_t>(size, buffer.size()))
+            return false;
+        std::memcpy(buffer.data(), kEnginePath, length + 1);
+        size = static_cast<std::uint32_t>(length);
+        return true;
+    }
+    bool closeHandle(Handle handle) override {
+        if (handle != static_cast<Handle>(4) || openHandles == 0) return false;
+        --openHandles;
+        return true;
+    }
+    Handle openMutex(std::uint32_t, bool, const std::string&) override { return Handle::Null; }
+    Handle openEvent(std::uint32_t, bool, const std::string&) override { return Handle::Null; }
+    Handle openFileMapping(std::uint32_t, bool, const std::string&) override {
+        return Handle::Null;
+    }
+    MappedView mapViewOfFile(Handle, std::uint32_t, std::uint32_t, std::uint32_t,
+                             std::size_t) override {
+        return {};
+    }
+    bool unmapViewOfFile(const std::byte*) override { return false; }
+    std::uint32_t waitForSingleObject(Handle, std::uint32_t) override { return win::kWaitFailed; }
+    std::uint32_t waitForMultipleObjects(std::span<const Handle>, bool, std::uint32_t) override {
+        return win::kWaitFailed;
+    }
+    bool releaseMutex(Handle) override { return false; }
+    bool setEvent(Handle) override { return false; }
+    bool resetEvent(Handle) override { return false; }
+    void sleep(std::uint32_t) override {}
+    std::optional<std::string> wideToUtf8(const std::u16string& text) override {
+        return std::string(text.begin(), text.end());  // the names here are ASCII
+    }
+    std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
+};
+
+struct RunState {
+    std::vector<DiagnosticResult> results;
+    std::vector<EngineProcessInfo> processes;
+    std::vector<RegistryFix> registryFixes;
+    std::string detectedGame;
+    std::string mainDirectory;
+    std::string catalogueDirectory;
+
+    explicit RunState(const DiagnosticRunner& runner)
+        : results(runner.results),
+          processes(runner.processes),
+          registryFixes(runner.registryFixes),
+          detectedGame(runner.detectedGame),
+          mainDirectory(runner.mainDirectory),
+          catalogueDirectory(runner.catalogueDirectory) {}
+    bool operator==(const RunState&) const = default;
+};
+
+const DiagnosticResult kPlatformDetection{"Platform Detection", "Windows", DiagnosticStatus::Pass,
+                                          DiagnosticCategory::Platform, ""};
+
+}  // namespace
+
+TEST(DiagnosticRunner, EachRunReplacesTheWholeState) {
+    OneEngineSession session;
+    DiagnosticRunner runner(session);
+    // What an earlier run might have left behind.
+    runner.results = {{"Stale Result", "from before", DiagnosticStatus::Fail,
+                       DiagnosticCategory::Registry, "ignore me"}};
+    runner.processes = {{"stale.exe", 1, "C:\\stale.exe"}};
+    runner.registryFixes = {{"Software\\Stale", "Stale", "", "x", "stale", true}};
+    runner.detectedGame = "Stale Game";
+    runner.mainDirectory = "C:\\Stale\\Main";
+    runner.catalogueDirectory = "C:\\Stale\\Catalogue";
+
+    runner.runAll();
+    const RunState first(runner);
+    runner.runAll();
+    const RunState second(runner);
+
+    EXPECT_EQ(second, first);
+    ASSERT_FALSE(first.results.empty());
+    EXPECT_EQ(first.results.front(), kPlatformDetection);
+    const auto stale = [](const DiagnosticResult& r) { return r.testName == "Stale Result"; };
+    EXPECT_EQ(std::count_if(first.results.begin(), first.results.end(), stale), 0);
+    EXPECT_EQ(std::count(first.results.begin(), first.results.end(), kPlatformDetection), 1);
+    for (const EngineProcessInfo& process : first.processes)
+        EXPECT_NE(process.exeName, "stale.exe");
+    for (const RegistryFix& fix : first.registryFixes) EXPECT_NE(fix.keyPath, "Software\\Stale");
+    EXPECT_NE(first.detectedGame, "Stale Game");
+    EXPECT_NE(first.mainDirectory, "C:\\Stale\\Main");
+    EXPECT_NE(first.catalogueDirectory, "C:\\Stale\\Catalogue");
+    EXPECT_EQ(session.openHandles, 0);
+}
+
+TEST(DiagnosticRunner, PlatformDetectionAppendsOneRecordAfterTheOthers) {
+    OneEngineSession session;
+    DiagnosticRunner runner(session);
+    const DiagnosticResult earlier{"Earlier", "", DiagnosticStatus::Info,
+                                   DiagnosticCategory::Socket, ""};
+    runner.results = {earlier};
+    runner.checkPlatform();
+    EXPECT_EQ(runner.results, (std::vector<DiagnosticResult>{earlier, kPlatformDetection}));
+}
+
+TEST(DiagnosticWords, StatusAndCategoryWords) {
+    const std::vector<std::tuple<DiagnosticStatus, int, std::string>> statuses = {
+        {DiagnosticStatus::Pass, 0, "PASS"},
+        {DiagnosticStatus::Warn, 1, "WARN"},
+        {DiagnosticStatus::Fail, 2, "FAIL"},
+        {DiagnosticStatus::Info, 3, "INFO"},
+    };
+    for (const auto& [status, value, word] : statuses) {
+        EXPECT_EQ(statusWord(status), word) << value;
+        EXPECT_EQ(static_cast<int>(status), value) << word;
+    }
+    const std::vector<std::tuple<DiagnosticCategory, int, std::string>> categories = {
+        {DiagnosticCategory::Platform, 0, "Platform"},
+        {DiagnosticCategory::Process, 1, "Process"},
+        {DiagnosticCategory::Registry, 2, "Registry"},
+        {DiagnosticCategory::SharedMemory, 3, "Shared Memory"},
+        {DiagnosticCategory::Socket, 4, "Socket"},
+        {DiagnosticCategory::Connection, 5, "Connection"},
+    };
+    for (const auto& [category, value, word] : categories) {
+        EXPECT_EQ(categoryWord(category), word) << value;
+        EXPECT_EQ(static_cast<int>(category), value) << word;
+    }
+}

@@ -1,0 +1,151 @@
+// quenlark-report run as a program: its arguments, exit status and output.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/host/host_system.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs quenlark-report with `arguments`, its standard output and error caught in files.
+Outcome runReport(const std::vector<std::string>& arguments) {
+    const fs::path base = fs::temp_directory_path() /
+                          ("quenlark-report-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string outPath = base.string() + ".out";
+    const std::string errPath = base.string() + ".err";
+
+    std::vector<std::string> words = {QUENLARK_REPORT_EXE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (::posix_spawn(&pid, QUENLARK_REPORT_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = slurp(outPath);
+    outcome.err = slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return outcome;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) result.push_back(line);
+    return result;
+}
+
+TEST(QuenlarkReport, HelpPrintsOneUsageLine) {
+    const Outcome help = runReport({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out, "usage: quenlark-report [--help]\n");
+    EXPECT_EQ(help.err, "");
+}
+
+TEST(QuenlarkReport, AnyOtherArgumentIsAnError) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-h"}, {"--HELP"}, {"--help=yes"}, {""}, {"report"}, {"--help", "--help"}, {"--help", "x"},
+    };
+    for (const auto& arguments : cases) {
+        const std::string shown = ::testing::PrintToString(arguments);
+        const Outcome outcome = runReport(arguments);
+        EXPECT_EQ(outcome.exitStatus, 2) << shown;
+        EXPECT_EQ(outcome.out, "") << shown;
+        EXPECT_EQ(outcome.err, "usage: quenlark-report [--help]\n") << shown;
+    }
+}
+
+// The program prints what the runner reports on this machine. An engine may start or
+// stop between the two runs, so the whole text is compared only when neither found one.
+TEST(QuenlarkReport, PrintsTheReportOfOneRun) {
+    HostSystem host;
+    DiagnosticRunner runner(host);
+    runner.runAll();
+    const std::string expected = runner.generateReport();
+
+    const Outcome run = runReport({});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n');
+
+    const std::vector<std::string> printed = lines(run.out);
+    const std::vector<std::string> reported = lines(expected);
+    ASSERT_GE(printed.size(), 11u);
+    ASSERT_GE(reported.size(), 11u);
+    // The beginning every report on this machine shares.
+    const std::vector<std::string> kBeginning = {
+        "Quenlark Report",
+        "==============================================",
+        "",
+        "Platform: Windows",
+        "",
+        "Diagnostic Tests:",
+        "-----------------",
+        "Platform Detection                       : PASS - Windows",
+    };
+    const std::vector<std::string> head(printed.begin(), printed.begin() + 8);
+    EXPECT_EQ(head, kBeginning);
+    EXPECT_EQ(head, std::vector<std::string>(reported.begin(), reported.begin() + 8));
+    const std::size_t n = printed.size();
+    EXPECT_EQ(printed[n - 3], "Summary:");
+    EXPECT_EQ(printed[n - 2], "--------");
+    EXPECT_TRUE(std::regex_match(
+        printed[n - 1], std::regex("Passed: [0-9]+ \\| Warnings: [0-9]+ \\| Failed: [0-9]+ "
+                                   "\\| Info: [0-9]+")))
+        << printed[n - 1];
+
+    const bool anyEngine = !runner.processes.empty() ||
+                           run.out.find("\nEngine Processes Found:\n") != std::string::npos;
+    if (!anyEngine) {
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+}  // namespace
+
+#endif  // _WIN32
