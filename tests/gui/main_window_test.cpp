@@ -1,0 +1,211 @@
+// The main window: built and filled before it is shown, its controls and layout, the
+// row colours, Refresh, resizing and closing.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/listctrl.h>
+
+#include "gui_support.h"
+#include "gui_test_app.h"
+#include "window_fixture.h"
+
+namespace {
+
+wxButton& buttonOf(wxWindow& window, int id) {
+    auto* button = dynamic_cast<wxButton*>(window.FindWindow(id));
+    if (button == nullptr) throw std::runtime_error("no button " + std::to_string(id));
+    return *button;
+}
+
+// A control's rectangle in the frame's client coordinates.
+wxRect rectInFrame(wxWindow& frame, wxWindow& control) {
+    wxRect rect = control.GetScreenRect();
+    rect.SetPosition(frame.ScreenToClient(rect.GetPosition()));
+    return rect;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, IsFilledBeforeItIsFirstShown) {
+    window = new MainWindow(system);
+    EXPECT_FALSE(window->IsShown());
+    wxListCtrl& list = window->list();
+    ASSERT_GT(list.GetItemCount(), 0);
+    EXPECT_EQ(listRows(list).front(),
+              (std::vector<std::string>{"Platform", "Platform Detection", "PASS", "Windows"}));
+    EXPECT_EQ(list.GetItemTextColour(0), wxColour(0, 128, 0));
+    EXPECT_EQ(listRows(list), rowsFor(window->diagnostics().results));
+    showAndWait(*window);
+    EXPECT_EQ(listRows(list), rowsFor(window->diagnostics().results));
+}
+
+TEST_F(WindowTest, FrameIsTitledSizedAndCentred) {
+    openWindow();
+    EXPECT_EQ(window->GetTitle(), "Quenlark v1.0");
+    EXPECT_EQ(window->GetSize(), wxSize(900, 600));
+    EXPECT_EQ(window->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE, wxDEFAULT_FRAME_STYLE);
+    const wxRect area = wxDisplay(window).GetClientArea();
+    const wxRect frame = window->GetScreenRect();
+    EXPECT_NEAR(frame.x + frame.width / 2, area.x + area.width / 2, 1);
+    EXPECT_NEAR(frame.y + frame.height / 2, area.y + area.height / 2, 1);
+}
+
+TEST_F(WindowTest, ListHasFourColumnsInReportStyleWithSingleSelection) {
+    openWindow();
+    wxListCtrl& list = window->list();
+    EXPECT_TRUE(list.HasFlag(wxLC_REPORT));
+    EXPECT_TRUE(list.HasFlag(wxLC_SINGLE_SEL));
+    struct Column {
+        std::string heading;
+        wxListColumnFormat align;
+        int width;
+    };
+    const std::vector<Column> expected = {{"Category", wxLIST_FORMAT_LEFT, 140},
+                                          {"Test", wxLIST_FORMAT_LEFT, 250},
+                                          {"Status", wxLIST_FORMAT_CENTRE, 80},
+                                          {"Details", wxLIST_FORMAT_LEFT, 400}};
+    ASSERT_EQ(list.GetColumnCount(), static_cast<int>(expected.size()));
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        SCOPED_TRACE(column);
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
+        ASSERT_TRUE(list.GetColumn(column, item));
+        EXPECT_EQ(item.GetText().utf8_string(), expected[column].heading);
+        EXPECT_EQ(item.GetAlign(), expected[column].align);
+        EXPECT_EQ(list.GetColumnWidth(column), expected[column].width);
+    }
+}
+
+TEST_F(WindowTest, ButtonsSitBelowTheListWithCloseAtTheRightEdge) {
+    openWindow();
+    const wxSize client = window->GetClientSize();
+    const wxRect list = rectInFrame(*window, window->list());
+    EXPECT_EQ(list.x, 10);
+    EXPECT_EQ(list.y, 0);
+    EXPECT_EQ(list.width, client.x - 20);
+
+    const std::vector<std::pair<int, std::string>> buttons = {
+        {ID_REFRESH, "Refresh"},
+        {ID_COPY_REPORT, "Copy Report"},
+        {ID_ENGINE_PROCESSES, "Engine Processes"},
+        {ID_FIX_REGISTRY, "Fix Registry"},
+        {wxID_CLOSE, "Close"}};
+    EXPECT_EQ(ID_REFRESH, 6001);
+    EXPECT_EQ(ID_COPY_REPORT, 6002);
+    EXPECT_EQ(ID_ENGINE_PROCESSES, 6003);
+    EXPECT_EQ(ID_FIX_REGISTRY, 6004);
+    int left = 10;
+    for (const auto& [id, label] : buttons) {
+        SCOPED_TRACE(label);
+        wxButton& button = buttonOf(*window, id);
+        EXPECT_EQ(button.GetLabel().utf8_string(), label);
+        const wxRect rect = rectInFrame(*window, button);
+        EXPECT_EQ(rect.y, list.GetBottom() + 1 + 10);
+        if (id == wxID_CLOSE) {
+            EXPECT_EQ(rect.GetRight() + 1, client.x - 10);
+        } else {
+            EXPECT_EQ(rect.x, left);
+            left = rect.GetRight() + 1 + 5;
+        }
+    }
+    const wxRect close = rectInFrame(*window, buttonOf(*window, wxID_CLOSE));
+    EXPECT_EQ(close.GetBottom() + 1, client.y - 10);
+}
+
+TEST_F(WindowTest, RowsShowTheWordsAndColourOfEachStatus) {
+    openWindow();
+    struct Row {
+        DiagnosticStatus status;
+        DiagnosticCategory category;
+        std::string status_word, category_word;
+        wxColour colour;
+    };
+    const std::vector<Row> rows = {
+        {DiagnosticStatus::Pass, DiagnosticCategory::Platform, "PASS", "Platform", {0, 128, 0}},
+        {DiagnosticStatus::Warn, DiagnosticCategory::Process, "WARN", "Process", {255, 140, 0}},
+        {DiagnosticStatus::Fail, DiagnosticCategory::Registry, "FAIL", "Registry", {192, 0, 0}},
+        {DiagnosticStatus::Info,
+         DiagnosticCategory::SharedMemory,
+         "INFO",
+         "Shared Memory",
+         {0, 0, 192}},
+        {DiagnosticStatus::Fail, DiagnosticCategory::Socket, "FAIL", "Socket", {192, 0, 0}},
+        {DiagnosticStatus::Pass, DiagnosticCategory::Connection, "PASS", "Connection", {0, 128, 0}},
+    };
+    std::vector<DiagnosticResult> results;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        results.push_back({"Test " + std::to_string(i), "details " + std::to_string(i),
+                           rows[i].status, rows[i].category, "advice"});
+    }
+    showResults(results);
+    wxListCtrl& list = window->list();
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const long row = static_cast<long>(i);
+        EXPECT_EQ(listRows(list)[i],
+                  (std::vector<std::string>{rows[i].category_word, "Test " + std::to_string(i),
+                                            rows[i].status_word, "details " + std::to_string(i)}));
+        EXPECT_EQ(list.GetItemTextColour(row), rows[i].colour);
+        EXPECT_EQ(list.GetItemTextColour(row).Alpha(), wxALPHA_OPAQUE);
+    }
+}
+
+TEST_F(WindowTest, RefreshLeavesExactlyTheNewRunsRows) {
+    openWindow();
+    showResults({{"Stale One", "old", DiagnosticStatus::Fail, DiagnosticCategory::Socket, ""},
+                 {"Stale Two", "old", DiagnosticStatus::Warn, DiagnosticCategory::Socket, ""}});
+    // The engine starts between the two runs, so the new run differs from the first.
+    installHealthyDockingStation(system);
+    setDefaultGames(system, "Docking Station", "Docking Station");
+
+    ASSERT_TRUE(clickButton(*window, ID_REFRESH));
+    const auto rows = listRows(window->list());
+    EXPECT_EQ(rows, rowsFor(window->diagnostics().results));
+    EXPECT_EQ(rows.front(),
+              (std::vector<std::string>{"Platform", "Platform Detection", "PASS", "Windows"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"Connection", "Connection Test", "PASS",
+                                                     "Successfully executed test command"}));
+    for (const auto& row : rows) EXPECT_EQ(row[1].find("Stale"), std::string::npos);
+}
+
+TEST_F(WindowTest, ResizingResizesTheListOnly) {
+    openWindow();
+    wxButton& close = buttonOf(*window, wxID_CLOSE);
+    wxButton& refresh = buttonOf(*window, ID_REFRESH);
+    const wxSize listBefore = window->list().GetSize();
+    const wxSize closeBefore = close.GetSize();
+    const wxSize frameBefore = window->GetSize();
+
+    for (const wxSize change : {wxSize(300, 200), wxSize(-250, -150)}) {
+        SCOPED_TRACE(change.x);
+        window->SetSize(frameBefore + change);
+        ASSERT_TRUE(pumpUntil([&] { return window->GetSize() == frameBefore + change; }));
+        pumpFor(100ms);
+        EXPECT_EQ(window->list().GetSize(), listBefore + change);
+        EXPECT_EQ(close.GetSize(), closeBefore);
+        const wxSize client = window->GetClientSize();
+        EXPECT_EQ(rectInFrame(*window, close).GetRight() + 1, client.x - 10);
+        EXPECT_EQ(rectInFrame(*window, close).GetBottom() + 1, client.y - 10);
+        EXPECT_EQ(rectInFrame(*window, refresh).x, 10);
+    }
+}
+
+TEST_F(WindowTest, CloseButtonDestroysTheWindowAndEndsTheApplication) {
+    openWindow();
+    const int exitsBefore = wxGetApp().exitRequests();
+    ASSERT_TRUE(clickButton(*window, wxID_CLOSE));
+    EXPECT_TRUE(pumpUntil([] { return wxTopLevelWindows.empty(); }));
+    window = nullptr;
+    EXPECT_GT(wxGetApp().exitRequests(), exitsBefore);
+}
+
+TEST_F(WindowTest, ClosingTheFrameDestroysTheWindowAndEndsTheApplication) {
+    openWindow();
+    const int exitsBefore = wxGetApp().exitRequests();
+    // What the frame's own close box asks for.
+    window->Close();
+    EXPECT_TRUE(pumpUntil([] { return wxTopLevelWindows.empty(); }));
+    window = nullptr;
+    EXPECT_GT(wxGetApp().exitRequests(), exitsBefore);
+}

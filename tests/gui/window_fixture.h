@@ -1,0 +1,35 @@
+// A window over an emulated session, shown on the test display and destroyed after the
+// test, and the sessions the window tests start from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/emulated/emulated_system.h"
+
+// The Docking Station engine running from C:\Games\Docking Station, answering every
+// request, its machine.cfg naming the game and both directories.
+void installHealthyDockingStation(EmulatedSystem& system);
+// "Default Game" under both company keys, the per-game directories as given.
+void setDefaultGames(EmulatedSystem& system, const std::string& cyberLife,
+                     const std::string& gameware);
+
+// The four texts of each row, in order.
+std::vector<std::vector<std::string>> listRows(wxListCtrl& list);
+// The same rows as the list should show them for the results.
+std::vector<std::vector<std::string>> rowsFor(const std::vector<DiagnosticResult>& results);
+
+class WindowTest : public testing::Test {
+protected:
+    void TearDown() override;
+    // Builds the window over `system` (running every check) and shows it.
+    MainWindow& openWindow();
+    // Replaces the runner's results with `results` and refills the list.
+    void showResults(std::vector<DiagnosticResult> results);
+
+    EmulatedSystem system;
+    MainWindow* window = nullptr;
+};
