@@ -10,7 +10,7 @@
 #include "platform/system_api.h"
 
 // Splits one line (without its line end) into key and value. False when the line holds
-// no pair; the outputs are then unspecified.
+// no pair; the outputs then hold nothing to use.
 bool parseCfgLine(std::string_view line, std::string& key, std::string& value);
 
 // Reads the file at `path` into `pairs` (the last line of a repeated key wins). False,

@@ -1,14 +1,17 @@
 // The truthful stand-in for a system without the Windows interfaces (the native Linux
 // build): real processes from /proc, real files, no registry and no named objects.
 //
-// Processes: the snapshot lists every /proc/PID whose command line is not empty; the
-// name is the file name of the first argument (split on '/' and '\\', so a program
-// run under Wine shows as engine.exe). Kernel threads and ended processes not yet
-// reaped have an empty command line and are left out: they run no program a user
-// could have started, and an ended process is not in a Windows snapshot either.
-// A process handle holds the open /proc/PID directory, so it keeps answering for the
-// process it was opened on and never for a later one that reuses the pid; its image
-// path is the target of /proc/PID/exe.
+// Processes: the snapshot lists every /proc/PID whose command line names a program;
+// the name is the file name of the first argument (split on '/' and '\\', so a
+// program run under Wine shows as engine.exe), in UTF-16. Kernel threads and ended
+// processes not yet reaped have an empty command line and are left out: they run no
+// program a user could have started, and an ended process is not in a Windows
+// snapshot either.
+// A process handle holds the open /proc/PID directory: it answers only for the process
+// it was opened on, and nothing once that one has ended, even when a new process takes
+// the pid. The image path is the target of /proc/PID/exe; for a program run under Wine
+// that is the loader Wine runs it with, not the .exe (the Windows build under Wine
+// sees the .exe's own path).
 //
 // Registry: there is none. Every key is absent, so opening one (for any access)
 // returns ERROR_FILE_NOT_FOUND and every read finds nothing. Creating a key returns

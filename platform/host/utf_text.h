@@ -1,6 +1,7 @@
-// UTF-8 and UTF-16 conversion, both ways, as Windows converts: anything that does not
-// decode (a stray byte, a cut sequence, an overlong form, an unpaired surrogate)
-// becomes U+FFFD and the conversion goes on.
+// UTF-8 and UTF-16 conversion, both ways, never failing: anything that does not decode
+// (a stray byte, a cut sequence, an overlong form, an encoded surrogate, an unpaired
+// surrogate) becomes U+FFFD, one for each ill-formed piece as Unicode recommends, and
+// the conversion goes on, as Windows converts without flags.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -71,14 +72,19 @@ TEST(ConnectionTest, IsSkippedWithoutAnEngineProcessAndOpensNothing) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+namespace {
+
 struct Outcome {
     const char* name;
+    friend void PrintTo(const Outcome& row, std::ostream* os) { *os << row.name; }
     std::function<void(EmulatedSystem&, EngineSetup&, EngineReply&)> arrange;
     DiagnosticResult expected;
     std::uint64_t clockMs;
 };
 
 class ConnectionOutcomeTest : public ::testing::TestWithParam<Outcome> {};
+
+}  // namespace
 
 TEST_P(ConnectionOutcomeTest, RecordsOneResult) {
     const Outcome& outcome = GetParam();
@@ -226,6 +232,7 @@ private:
 
 struct Thrown {
     const char* name;
+    friend void PrintTo(const Thrown& row, std::ostream* os) { *os << row.name; }
     ThrowingSystem::Step step;
     bool standard;
     const char* details;
@@ -264,3 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Thrown{"OtherWhileWaitingForTheReply", ThrowingSystem::Step::WaitForMultiple,
                              false, "Unknown exception during connection test"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ConnectionTest, RunAllEndsWithTheHealthCheckAndThenTheConnectionTest) {
+    EmulatedSystem system;
+    DiagnosticRunner runner(system);
+    runner.runAll();
+
+    ASSERT_GE(runner.results.size(), 4u);
+    const std::vector<DiagnosticResult> tail(runner.results.end() - 4, runner.results.end());
+    EXPECT_EQ(tail[0].testName, "Shared Memory: Docking Station");
+    EXPECT_EQ(tail[1].testName, "Shared Memory: Creatures 3");
+    EXPECT_EQ(tail[2].testName, "Shared Memory: Creatures Village");
+    EXPECT_EQ(tail[3],
+              connectionResult(DiagnosticStatus::Info, "Skipped (no engine process detected)"));
+    EXPECT_TRUE(system.nothingOpen());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ enum class Process { Absent, Running, RunningPathUnreadable };
 
 struct ObjectSet {
     const char* name;
+    friend void PrintTo(const ObjectSet& row, std::ostream* os) { *os << row.name; }
     bool mutex = false, request = false, result = false;
     bool mutexNotOpenable = false;
     Block block = Block::None;

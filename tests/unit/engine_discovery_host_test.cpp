@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/engine_names.h"
+#include "platform/host/host_system.h"
+
 extern char** environ;
 
 namespace {
@@ -103,7 +106,20 @@ std::string resultLine(const std::string& testName, const std::string& rest) {
     return testName + std::string(40 - testName.size(), ' ') + " : " + rest + "\n";
 }
 
+// Whether some other engine-named process (a game under Wine, a leftover test peer) is
+// running, which would take the first place in the report's process list.
+bool anotherEngineRuns() {
+    HostSystem host;
+    const auto snapshot = host.snapshotProcesses();
+    if (!snapshot) return false;
+    for (const ProcessEntry& entry : *snapshot) {
+        if (isEngineExecutableName(narrowLowBytes(entry.exeName))) return true;
+    }
+    return false;
+}
+
 TEST(EngineDiscoveryOnHost, ReportFindsARealEngineProcessAndItsMachineCfg) {
+    if (anotherEngineRuns()) GTEST_SKIP() << "another engine process is running on this machine";
     TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const fs::path engine = folder.path() / "engine.exe";

@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A child process running `program` with the first argument `argv0`; it sleeps until
-// it is ended, at the latest when the test is over.
+// it is ended, at the latest when the test is over. Other tests read the real process
+// list too, so only one child, for a moment, carries an engine's name.
 class Child {
 public:
     Child(const std::string& program, const std::string& argv0) {
@@ -111,10 +112,10 @@ TEST(HostSystem, NamesAProcessByTheFileNameOfItsFirstArgument) {
         std::u16string listed;
     };
     const std::vector<Case> cases = {
-        {"C:\\Games\\Docking Station\\engine.exe", u"engine.exe"},
-        {"/opt/games/DockingStation.exe", u"DockingStation.exe"},
-        {"Z:\\home/player\\c2e.exe", u"c2e.exe"},
-        {"lc2e.exe", u"lc2e.exe"},
+        {"C:\\Games\\Docking Station\\launcher.exe", u"launcher.exe"},
+        {"/opt/games/Probe Tool.exe", u"Probe Tool.exe"},
+        {"Z:\\home/player\\probe.exe", u"probe.exe"},
+        {"probe", u"probe"},
         {"C:\\Spiele\\Kreaturen\u00e9\u4e16.exe", u"Kreaturen\u00e9\u4e16.exe"},
         {"bad\xff\xc3.exe", u"bad\uFFFD\uFFFD.exe"},
     };
@@ -153,7 +154,7 @@ TEST(HostSystem, LeavesOutProcessesWithoutACommandLine) {
 
 TEST(HostSystem, AnEndedProcessIsNotListedAndDoesNotOpen) {
     HostSystem host;
-    Child child(kSleep, "C:\\Games\\engine.exe");
+    Child child(kSleep, "C:\\Games\\ended.exe");
     ASSERT_NE(child.pid(), 0u);
     const std::uint32_t pid = child.pid();
     const Handle heldAcrossTheEnd =
@@ -188,7 +189,7 @@ TEST(HostSystem, AnImagePathMustFitTheBufferWithItsTerminatingZero) {
         ASSERT_EQ(program.string().size(), c.pathLength);
         fs::copy_file(kSleep, program);
         fs::permissions(program, fs::perms::owner_all);
-        Child child(program.string(), "engine.exe");
+        Child child(program.string(), "long-path.exe");
         ASSERT_NE(child.pid(), 0u);
 
         HostSystem host;

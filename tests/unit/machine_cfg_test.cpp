@@ -107,11 +107,14 @@ TEST(LoadMachineCfg, ReadsEveryLineAndTheLastOfARepeatedKeyWins) {
 
 TEST(LoadMachineCfg, CarriageReturnWithoutLineFeedDoesNotEndTheLine) {
     EmulatedSystem system;
-    system.addFile("C:\\DS\\machine.cfg", "\"A\" 1\r\"B\" 2\r\r\n\"C\" \"3\r\"\n");
+    // Only the carriage return right before a line feed belongs to the line end: after
+    // the D key one is left, and a value of nothing else stays as it is.
+    system.addFile("C:\\DS\\machine.cfg",
+                   "\"A\" 1\r\"B\" 2\r\r\n\"C\" \"3\r\"\n\"D\" \r\r\n\"E\" \r\n");
     Pairs pairs;
 
     ASSERT_TRUE(loadMachineCfg(system, "C:\\DS\\machine.cfg", pairs));
-    const Pairs expected{{"A", "1\r\"B\" 2"}, {"C", "3"}};
+    const Pairs expected{{"A", "1\r\"B\" 2"}, {"C", "3"}, {"D", "\r"}};
     EXPECT_EQ(pairs, expected);
     EXPECT_TRUE(system.nothingOpen());
 }

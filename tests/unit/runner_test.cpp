@@ -5,25 +5,13 @@
 #include <tuple>
 
 #include "diagnostics/diagnostic_runner.h"
-#ifndef _WIN32  // HostSystem is built only for systems other than Windows
-#include "platform/host/host_system.h"
-#endif
-
-#ifndef _WIN32
-TEST(DiagnosticRunner, StartsEmpty) {
-    HostSystem host;
-    DiagnosticRunner runner(host);
-    EXPECT_TRUE(runner.results.empty());
-    EXPECT_TRUE(runner.processes.empty());
-    EXPECT_TRUE(runner.registryFixes.empty());
-}
-#endif
 
 namespace {
 
 // A session with one engine process that has a path and nothing else: no registry,
 // no engine objects, no files. The same answers on every call, so two runs must
-// agree. It counts the process handles it hands out.
+// agree. It counts the process handles it hands out. It builds on every platform,
+// so these tests run in the Windows build too.
 class OneEngineSession final : public SystemApi {
 public:
     static constexpr std::uint32_t kEnginePid = 4120;
@@ -119,6 +107,17 @@ const DiagnosticResult kPlatformDetection{"Platform Detection", "Windows", Diagn
                                           DiagnosticCategory::Platform, ""};
 
 }  // namespace
+
+TEST(DiagnosticRunner, StartsEmpty) {
+    OneEngineSession session;
+    DiagnosticRunner runner(session);
+    EXPECT_TRUE(runner.results.empty());
+    EXPECT_TRUE(runner.processes.empty());
+    EXPECT_TRUE(runner.registryFixes.empty());
+    EXPECT_EQ(runner.detectedGame, "");
+    EXPECT_EQ(runner.mainDirectory, "");
+    EXPECT_EQ(runner.catalogueDirectory, "");
+}
 
 TEST(DiagnosticRunner, EachRunReplacesTheWholeState) {
     OneEngineSession session;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,14 +84,19 @@ TEST(CreateConnection, EveryKindGivesASharedMemoryConnectionWithTheDefaultSettin
 
 // ---- connect ----
 
+namespace {
+
 struct ConnectFailure {
     const char* name;
+    friend void PrintTo(const ConnectFailure& row, std::ostream* os) { *os << row.name; }
     std::function<void(EngineSetup&)> adjustEngine;
     std::function<void(EmulatedSystem&)> adjustSystem;
     const char* lastError;
 };
 
 class ConnectFailureTest : public ::testing::TestWithParam<ConnectFailure> {};
+
+}  // namespace
 
 TEST_P(ConnectFailureTest, ReportsTheFirstFailingStepAndLeavesNothingOpen) {
     EmulatedSystem system;
@@ -238,8 +244,11 @@ TEST(SharedMemoryConnection, ExecuteSendsTheScriptWithItsNulAndReadsTheReply) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+namespace {
+
 struct BufferEdge {
     const char* name;
+    friend void PrintTo(const BufferEdge& row, std::ostream* os) { *os << row.name; }
     std::uint32_t bufferSize;
     std::size_t mappingSize;
     std::size_t scriptLength;
@@ -247,6 +256,8 @@ struct BufferEdge {
 };
 
 class BufferEdgeTest : public ::testing::TestWithParam<BufferEdge> {};
+
+}  // namespace
 
 TEST_P(BufferEdgeTest, AScriptIsSentOnlyWhenItAndItsNulFitTheBlockAndTheView) {
     const BufferEdge& edge = GetParam();
@@ -297,8 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- execute: the reply ----
 
+namespace {
+
 struct ReplyCase {
     const char* name;
+    friend void PrintTo(const ReplyCase& row, std::ostream* os) { *os << row.name; }
     std::string data;
     std::optional<std::uint32_t> dataSize;
     std::int32_t blockCode;
@@ -307,6 +321,8 @@ struct ReplyCase {
 };
 
 class ReplyTest : public ::testing::TestWithParam<ReplyCase> {};
+
+}  // namespace
 
 TEST_P(ReplyTest, ReadsDataSizeBytesAndTheResultCode) {
     const ReplyCase& c = GetParam();
@@ -347,8 +363,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ShorterDataSizeCuts", "abcdef", 3u, 0, "abc", 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
+namespace {
+
 struct OversizedReply {
     const char* name;
+    friend void PrintTo(const OversizedReply& row, std::ostream* os) { *os << row.name; }
     std::uint32_t bufferSize;
     std::size_t mappingSize;
     std::uint32_t dataSize;
@@ -356,6 +375,8 @@ struct OversizedReply {
 };
 
 class OversizedReplyTest : public ::testing::TestWithParam<OversizedReply> {};
+
+}  // namespace
 
 TEST_P(OversizedReplyTest, IsCutToWhatTheBlockAndTheViewHold) {
     const OversizedReply& c = GetParam();
@@ -624,8 +645,11 @@ TEST(SharedMemoryConnection, TheEnginesProcessIdIsReadAfterTheRequestIsSignalled
 
 // ---- the close-at-end rule ----
 
+namespace {
+
 struct CloseAtEnd {
     const char* name;
+    friend void PrintTo(const CloseAtEnd& row, std::ostream* os) { *os << row.name; }
     bool persistent;
     bool explicitConnect;
     EngineReply::Kind engineDoes;
@@ -633,6 +657,8 @@ struct CloseAtEnd {
 };
 
 class CloseAtEndTest : public ::testing::TestWithParam<CloseAtEnd> {};
+
+}  // namespace
 
 TEST_P(CloseAtEndTest, KeepsOnlyAPersistentConnectionThatWasAlreadyOpen) {
     const CloseAtEnd& c = GetParam();
