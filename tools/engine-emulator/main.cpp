@@ -2,6 +2,8 @@
 // game's IPC objects the way the engine does (the mapping with its header first, then
 // the mutex and two auto-reset events), prints "ready" on standard output, and answers
 // requests until its standard input closes. Its faults are chosen on the command line.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -191,6 +193,8 @@ int main(int argc, char** argv) {
     }
     CloseHandle(watcher);
 
+    // Binary mode: the line says "ready" and a line feed, not a carriage return too.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     serve(*options, objects, quit);

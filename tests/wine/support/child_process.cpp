@@ -1,0 +1,94 @@
+#include "support/child_process.h"
+
+std::string quotedCommandLine(const std::string& program, const std::vector<std::string>& args) {
+    std::string line;
+    auto append = [&line](const std::string& word) {
+        if (!line.empty()) line += ' ';
+        line += '"';
+        for (char c : word) {
+            if (c == '"') line += '\\';
+            line += c;
+        }
+        line += '"';
+    };
+    append(program);
+    for (const auto& arg : args) append(arg);
+    return line;
+}
+
+bool startChild(const std::string& program, const std::vector<std::string>& args, ChildPipes& child,
+                std::string& error) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
+    if (!CreatePipe(&inputRead, &inputWrite, &inheritable, 0)) {
+        error = "CreatePipe failed";
+        return false;
+    }
+    if (!CreatePipe(&outputRead, &outputWrite, &inheritable, 0)) {
+        CloseHandle(inputRead);
+        CloseHandle(inputWrite);
+        error = "CreatePipe failed";
+        return false;
+    }
+    // Only the child's ends are inherited.
+    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::string commandLine = quotedCommandLine(program, args);
+    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &info);
+    const DWORD startError = GetLastError();
+    CloseHandle(inputRead);
+    CloseHandle(outputWrite);
+    if (!started) {
+        CloseHandle(inputWrite);
+        CloseHandle(outputRead);
+        error = "cannot start " + commandLine + " (error " + std::to_string(startError) + ")";
+        return false;
+    }
+    CloseHandle(info.hThread);
+    child = {info.hProcess, inputWrite, outputRead, info.dwProcessId};
+    return true;
+}
+
+bool readPipe(HANDLE pipe, std::string& text, const std::string& until, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (!until.empty() && text.find(until) != std::string::npos) return true;
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+            return until.empty();  // the writer has gone: the pipe has ended
+        }
+        if (available > 0) {
+            std::string chunk(available, '\0');
+            DWORD got = 0;
+            if (!ReadFile(pipe, chunk.data(), available, &got, nullptr)) return until.empty();
+            text.append(chunk, 0, got);
+            continue;
+        }
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+    }
+}
+
+bool runProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& output, DWORD& exitCode, DWORD timeoutMs) {
+    ChildPipes child;
+    std::string error;
+    if (!startChild(program, args, child, error)) return false;
+    CloseHandle(child.input);
+    const bool ended = readPipe(child.output, output, "", timeoutMs) &&
+                       WaitForSingleObject(child.process, timeoutMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child.process, 9);
+    GetExitCodeProcess(child.process, &exitCode);
+    CloseHandle(child.output);
+    CloseHandle(child.process);
+    return ended;
+}

@@ -1,0 +1,33 @@
+// Starting a program of this build as a real child process, with pipes for its standard
+// input and output, and a command line quoted the way the C runtime splits it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// "program" "arg 1" ... with every argument in double quotes.
+std::string quotedCommandLine(const std::string& program, const std::vector<std::string>& args);
+
+struct ChildPipes {
+    HANDLE process = nullptr;  // the caller closes it
+    HANDLE input = nullptr;    // write end of the child's standard input
+    HANDLE output = nullptr;   // read end of the child's standard output
+    DWORD pid = 0;
+};
+
+// Starts the program; false (and `error` set) when it cannot be started. Standard error
+// is shared with this process.
+bool startChild(const std::string& program, const std::vector<std::string>& args, ChildPipes& child,
+                std::string& error);
+
+// Reads what is available from `pipe` into `text` until it holds `until` (when not
+// empty) or the pipe ends or `timeoutMs` has passed. True when `until` was seen, or, with
+// `until` empty, when the pipe ended.
+bool readPipe(HANDLE pipe, std::string& text, const std::string& until, DWORD timeoutMs);
+
+// Runs the program to its end (at most `timeoutMs`) and gives its standard output and
+// exit code; false when it could not be started or did not end in time.
+bool runProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& output, DWORD& exitCode, DWORD timeoutMs);
