@@ -58,7 +58,6 @@ cleanup() {
   [[ -z $engine_pid ]] || wait "$engine_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-mkdir -p "$WINEPREFIX" # the server needs the folder before the prefix is made in it
 wine_server_start 2>/dev/null
 
 # --- the game: engine.exe with its machine.cfg, as a Windows player has it ---------------
