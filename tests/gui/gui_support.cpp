@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -20,6 +21,24 @@ wxPoint centreOnScreen(const wxWindow& window, const wxRect& rect) {
 void moveTo(wxUIActionSimulator& input, const wxPoint& point) {
     input.MouseMove(point);
     pumpFor(50ms);
+}
+
+// When the simulator last pressed a mouse button.
+std::chrono::steady_clock::time_point lastPress;
+
+void press(wxUIActionSimulator& input, bool twice) {
+    if (twice) {
+        // A double-click soon after another press would count as a third click.
+        const auto quiet =
+            std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 100);
+        const auto since = std::chrono::steady_clock::now() - lastPress;
+        if (since < quiet)
+            pumpFor(std::chrono::duration_cast<std::chrono::milliseconds>(quiet - since));
+        input.MouseDblClick();
+    } else {
+        input.MouseClick();
+    }
+    lastPress = std::chrono::steady_clock::now();
 }
 
 }  // namespace
@@ -58,7 +77,7 @@ bool clickButton(wxWindow& parent, int id) {
     EventCounter clicks(wxEVT_BUTTON, id);
     wxUIActionSimulator input;
     moveTo(input, centreOnScreen(*button, button->GetClientRect()));
-    input.MouseClick();
+    press(input, false);
     return pumpUntil([&] { return clicks.count > 0; });
 }
 
@@ -68,7 +87,11 @@ bool doubleClickRow(wxListCtrl& list, long row) {
     EventCounter activations(wxEVT_LIST_ITEM_ACTIVATED, wxID_ANY);
     wxUIActionSimulator input;
     moveTo(input, list.ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
-    input.MouseDblClick();
+    // A plain click first leaves the list's click tracking in a known state: without it,
+    // every second double-click in a row on the same row went unnoticed here.
+    press(input, false);
+    pumpFor(50ms);
+    press(input, true);
     return pumpUntil([&] { return activations.count > 0; });
 }
 

@@ -32,10 +32,14 @@ void installHealthyDockingStation(EmulatedSystem& system) {
 
 void setDefaultGames(EmulatedSystem& system, const std::string& cyberLife,
                      const std::string& gameware) {
-    system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
-                             cyberLife);
-    system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
-                             gameware);
+    if (!cyberLife.empty()) {
+        system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
+                                 cyberLife);
+    }
+    if (!gameware.empty()) {
+        system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
+                                 gameware);
+    }
     for (const char* company : {"CyberLife Technology", "Gameware Development"}) {
         const std::string key = std::string("Software\\") + company + "\\Docking Station";
         system.setRegistryString(key, "Main Directory", kGameFolder);

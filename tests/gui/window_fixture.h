@@ -13,7 +13,8 @@
 // The Docking Station engine running from C:\Games\Docking Station, answering every
 // request, its machine.cfg naming the game and both directories.
 void installHealthyDockingStation(EmulatedSystem& system);
-// "Default Game" under both company keys, the per-game directories as given.
+// "Default Game" under both company keys (an empty name leaves it unset), and the
+// Docking Station directories of the healthy engine under both.
 void setDefaultGames(EmulatedSystem& system, const std::string& cyberLife,
                      const std::string& gameware);
 

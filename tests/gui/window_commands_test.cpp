@@ -1,0 +1,406 @@
+// The window's commands, driven by real clicks and key presses: the message boxes each
+// shows (message, caption, style, parent) and what it changes.
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/listctrl.h>
+
+#include "gui_support.h"
+#include "gui_test_app.h"
+#include "window_fixture.h"
+
+namespace {
+
+const std::string kCyberLifeEngine = "Software\\CyberLife Technology\\Creatures Engine";
+const std::string kGamewareEngine = "Software\\Gameware Development\\Creatures Engine";
+const std::string kCyberLifeGame = "Software\\CyberLife Technology\\Docking Station";
+const std::string kGamewareGame = "Software\\Gameware Development\\Docking Station";
+
+std::string rule(std::size_t length, char c) {
+    return std::string(length, c);
+}
+
+std::string clipboardText() {
+    wxTextDataObject data;
+    if (!wxTheClipboard->Open()) return "<clipboard closed>";
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    return got ? data.GetText().utf8_string() : "<no text>";
+}
+
+void putOnClipboard(const wxString& text) {
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+}
+
+class CommandTest : public WindowTest {
+protected:
+    // Clicks the button and returns the boxes it showed, answered with `answers`.
+    std::vector<ShownBox> click(int id, std::deque<int> answers = {}) {
+        BoxRecorder recorder(std::move(answers));
+        EXPECT_TRUE(clickButton(*window, id)) << "button " << id << " raised no event";
+        return recorder.boxes;
+    }
+    std::vector<ShownBox> doubleClick(long row) {
+        BoxRecorder recorder;
+        EXPECT_TRUE(doubleClickRow(window->list(), row)) << "row " << row << " not activated";
+        return recorder.boxes;
+    }
+    ShownBox box(const std::string& message, const std::string& caption, long style) const {
+        return {message, caption, style, window};
+    }
+    // The engine runs healthy; the old company key names another game and the new one
+    // has no Default Game, so two fixes are flagged (the second with no current value).
+    void openWindowOverMismatch() {
+        installHealthyDockingStation(system);
+        setDefaultGames(system, "Creatures 3", "");
+        openWindow();
+    }
+};
+
+// The confirmation for the mismatch of openWindowOverMismatch.
+const std::string kMismatchConfirmation =
+    "The following registry keys will be updated:\n\n"
+    "Key: Software\\CyberLife Technology\\Creatures Engine\\Default Game\n"
+    "  Current: Creatures 3\n"
+    "  New: Docking Station\n"
+    "  Reason: CyberLife Technology tools: 'Creatures 3' should be 'Docking Station'\n\n"
+    "Key: Software\\Gameware Development\\Creatures Engine\\Default Game\n"
+    "  Current: (not set)\n"
+    "  New: Docking Station\n"
+    "  Reason: Key not set (Gameware Development tools may fail)\n\n"
+    "Game detected: Docking Station\n\n"
+    "Do you want to apply these fixes?";
+
+}  // namespace
+
+TEST_F(CommandTest, EngineProcessesWithoutAnyProcessSaysSo) {
+    openWindow();
+    EXPECT_EQ(click(ID_ENGINE_PROCESSES),
+              std::vector<ShownBox>{box("No Creatures engine processes found.", "Engine Processes",
+                                        kInformationBox)});
+}
+
+TEST_F(CommandTest, EngineProcessesListsEachProcessWithItsPathWhenKnown) {
+    installHealthyDockingStation(system);
+    openWindow();
+    EXPECT_EQ(click(ID_ENGINE_PROCESSES),
+              std::vector<ShownBox>{box("Engine Processes Found\n" + rule(21, '=') +
+                                            "\n\n"
+                                            "Process: engine.exe\n"
+                                            "  PID: 1000\n"
+                                            "  Path: C:\\Games\\Docking Station\\engine.exe\n\n",
+                                        "Engine Processes", kInformationBox)});
+
+    window->diagnostics().processes = {{"engine.exe", 12, "D:\\DS\\engine.exe"},
+                                       {"Creatures3.EXE", 4294967295u, ""}};
+    EXPECT_EQ(click(ID_ENGINE_PROCESSES),
+              std::vector<ShownBox>{box("Engine Processes Found\n" + rule(21, '=') +
+                                            "\n\n"
+                                            "Process: engine.exe\n"
+                                            "  PID: 12\n"
+                                            "  Path: D:\\DS\\engine.exe\n\n"
+                                            "Process: Creatures3.EXE\n"
+                                            "  PID: 4294967295\n\n",
+                                        "Engine Processes", kInformationBox)});
+}
+
+TEST_F(CommandTest, FixRegistryWithoutFixesSaysThereAreNone) {
+    openWindow();  // no engine, so no game and no fix list
+    ASSERT_TRUE(window->diagnostics().registryFixes.empty());
+    const auto registry = system.registryTree();
+    EXPECT_EQ(click(ID_FIX_REGISTRY),
+              std::vector<ShownBox>{
+                  box("No registry fixes available.\nEither the engine is not running, or all "
+                      "registry keys are already correct.",
+                      "No Fixes Needed", kInformationBox)});
+    EXPECT_EQ(system.registryTree(), registry);
+}
+
+TEST_F(CommandTest, FixRegistryWithNothingFlaggedSaysAllIsCorrect) {
+    installHealthyDockingStation(system);
+    setDefaultGames(system, "Docking Station", "Docking Station");
+    openWindow();
+    ASSERT_FALSE(window->diagnostics().registryFixes.empty());
+    const auto registry = system.registryTree();
+    EXPECT_EQ(click(ID_FIX_REGISTRY),
+              std::vector<ShownBox>{box("All registry keys are already correct!", "No Fixes Needed",
+                                        kInformationBox)});
+    EXPECT_EQ(system.registryTree(), registry);
+}
+
+TEST_F(CommandTest, FixRegistryAnsweredNoWritesNothingAndKeepsTheList) {
+    openWindowOverMismatch();
+    const auto registry = system.registryTree();
+    const auto rows = listRows(window->list());
+    EXPECT_EQ(
+        click(ID_FIX_REGISTRY, {wxID_NO}),
+        std::vector<ShownBox>{box(kMismatchConfirmation, "Confirm Registry Fixes", kQuestionBox)});
+    EXPECT_EQ(system.registryTree(), registry);
+    EXPECT_EQ(listRows(window->list()), rows);
+}
+
+TEST_F(CommandTest, FixRegistryConfirmedWritesEveryFlaggedValueAndRunsAgain) {
+    openWindowOverMismatch();
+    EXPECT_EQ(click(ID_FIX_REGISTRY, {wxID_YES}),
+              (std::vector<ShownBox>{
+                  box(kMismatchConfirmation, "Confirm Registry Fixes", kQuestionBox),
+                  box("Registry keys updated successfully!\n\nAll Creatures tools should now be "
+                      "able to connect to the engine.",
+                      "Success", kInformationBox)}));
+    for (const std::string& key : {kCyberLifeEngine, kGamewareEngine}) {
+        const auto value = system.registryValue(key, "Default Game");
+        ASSERT_TRUE(value.has_value()) << key;
+        EXPECT_EQ(value->type, win::kRegSz);
+        EXPECT_EQ(std::string(value->data.begin(), value->data.end()),
+                  std::string("Docking Station") + '\0');
+    }
+    // The list shows the run made after the writes.
+    const auto& results = window->diagnostics().results;
+    EXPECT_EQ(listRows(window->list()), rowsFor(results));
+    const auto analysis = std::find_if(results.begin(), results.end(), [](const auto& result) {
+        return result.testName == "Registry Mismatch Analysis";
+    });
+    ASSERT_NE(analysis, results.end());
+    EXPECT_EQ(analysis->status, DiagnosticStatus::Pass);
+}
+
+TEST_F(CommandTest, FixRegistryPartlyFailedListsEachErrorAndKeepsThePreviousRun) {
+    installHealthyDockingStation(system);
+    setDefaultGames(system, "Creatures 3", "Creatures Village");
+    system.setRegistryString(kCyberLifeGame, "Main Directory", "C:\\Old");
+    openWindow();
+    // Both Default Game writes fail, one per company; the old company's Main Directory,
+    // flagged between them, is still written.
+    system.refuseRegistryAccess(kCyberLifeEngine, win::kKeySetValue);
+    system.failRegistrySet(kGamewareEngine, win::kErrorAccessDenied);
+    const auto rows = listRows(window->list());
+    const auto results = window->diagnostics().results;
+
+    const auto boxes = click(ID_FIX_REGISTRY, {wxID_YES});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Confirm Registry Fixes");
+    EXPECT_EQ(boxes[1],
+              box("Some registry fixes failed:\n\n"
+                  "- Failed to fix Software\\CyberLife Technology\\Creatures Engine\\Default "
+                  "Game: Failed to open key (error 5)\n"
+                  "- Failed to fix Software\\Gameware Development\\Creatures Engine\\Default "
+                  "Game: Failed to set value (error 5)\n"
+                  "\nYou may need to run this program as Administrator.",
+                  "Fix Errors", kErrorBox));
+    const auto written = system.registryValue(kCyberLifeGame, "Main Directory");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(std::string(written->data.begin(), written->data.end()),
+              std::string("C:\\Games\\Docking Station") + '\0');
+    EXPECT_EQ(window->diagnostics().results, results);
+    EXPECT_EQ(listRows(window->list()), rows);
+}
+
+TEST_F(CommandTest, CopyReportPutsExactlyTheReportOnTheClipboard) {
+    installHealthyDockingStation(system);
+    setDefaultGames(system, "Creatures 3", "Docking Station");
+    openWindow();
+    putOnClipboard("something else");
+    EXPECT_EQ(click(ID_COPY_REPORT),
+              std::vector<ShownBox>{
+                  box("Diagnostic report copied to clipboard", "Success", kInformationBox)});
+    EXPECT_EQ(clipboardText(), window->diagnostics().generateReport());
+}
+
+#ifdef __WXGTK__
+// On this port the clipboard refuses to open only while it is already open (and says
+// so with an assertion); the error box must come and nothing be put on it.
+TEST_F(CommandTest, CopyReportWithTheClipboardBusyShowsTheErrorOnly) {
+    openWindow();
+    putOnClipboard("earlier text");
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxGetApp().tolerateAssertions(true);
+    const auto boxes = click(ID_COPY_REPORT);
+    wxGetApp().tolerateAssertions(false);
+    wxTheClipboard->Close();
+    EXPECT_EQ(boxes, std::vector<ShownBox>{box("Failed to open clipboard", "Error", kErrorBox)});
+    EXPECT_EQ(clipboardText(), "earlier text");
+}
+#endif
+
+TEST_F(CommandTest, DetailsOfPlatformDetectionUseTheGeneralForm) {
+    openWindow();
+    EXPECT_EQ(doubleClick(0),
+              std::vector<ShownBox>{box("Test: Platform Detection\n" + rule(45, '=') +
+                                            "\n\n"
+                                            "Category: Platform\n\n"
+                                            "Status: PASS\n\n"
+                                            "Details:\nWindows\n",
+                                        "Test Details", kInformationBox)});
+}
+
+TEST_F(CommandTest, DetailsOfTheMismatchListTheFlaggedFixesWithTheHive) {
+    openWindowOverMismatch();
+    const auto& results = window->diagnostics().results;
+    const auto mismatch = std::find_if(results.begin(), results.end(), [](const auto& result) {
+        return result.testName == "Registry Mismatch Analysis";
+    });
+    ASSERT_NE(mismatch, results.end());
+    EXPECT_EQ(
+        doubleClick(mismatch - results.begin()),
+        std::vector<ShownBox>{box(
+            "Registry Test: Registry Mismatch Analysis\n" + rule(45, '=') +
+                "\n\n"
+                "Status: FAIL\n\n"
+                "Details:\n"
+                "MISMATCH detected for 2 company name(s):\n"
+                "CyberLife Technology: 'Creatures 3' should be 'Docking Station'\n"
+                "Gameware Development: Key not set (new tools will fail)\n\n\n"
+                "Recommendation:\n"
+                "Use 'Fix Registry' to update all registry keys to: Docking Station\n\n"
+                "Registry Keys That Need Updating:\n" +
+                rule(35, '-') +
+                "\n\n"
+                "Key: HKEY_CURRENT_USER\\Software\\CyberLife Technology\\Creatures Engine\n"
+                "Value: Default Game\n"
+                "Current: Creatures 3\n"
+                "Proposed: Docking Station\n"
+                "Reason: CyberLife Technology tools: 'Creatures 3' should be 'Docking Station'\n\n"
+                "Key: HKEY_CURRENT_USER\\Software\\Gameware Development\\Creatures Engine\n"
+                "Value: Default Game\n"
+                "Current: (not set)\n"
+                "Proposed: Docking Station\n"
+                "Reason: Key not set (Gameware Development tools may fail)\n\n"
+                "Click 'Fix Registry' button to apply these changes.",
+            "Registry Details", kInformationBox)});
+}
+
+namespace {
+
+struct DetailsCase {
+    std::string label;
+    DiagnosticResult result;
+    std::vector<RegistryFix> fixes;
+    std::string message;
+    std::string caption;
+};
+
+const RegistryFix kFlagged{"Software\\Gameware Development\\Docking Station",
+                           "Main Directory",
+                           "D:\\DS",
+                           "C:\\DS",
+                           "Gameware Development tools: incorrect path",
+                           true};
+const RegistryFix kCorrect{"Software\\Gameware Development\\Creatures Engine",
+                           "Default Game",
+                           "Docking Station",
+                           "Docking Station",
+                           "Gameware Development key is correct",
+                           false};
+
+const std::string kFlaggedSection = "Registry Keys That Need Updating:\n" + rule(35, '-') +
+                                    "\n\n"
+                                    "Key: HKEY_CURRENT_USER\\Software\\Gameware "
+                                    "Development\\Docking Station\n"
+                                    "Value: Main Directory\n"
+                                    "Current: D:\\DS\n"
+                                    "Proposed: C:\\DS\n"
+                                    "Reason: Gameware Development tools: incorrect path\n\n"
+                                    "Click 'Fix Registry' button to apply these changes.";
+
+std::vector<DetailsCase> detailsCases() {
+    using S = DiagnosticStatus;
+    using C = DiagnosticCategory;
+    const std::string equals = rule(45, '=');
+    return {
+        {"general form with a recommendation",
+         {"Engine Process Detection", "No engine processes found", S::Warn, C::Process,
+          "Start the engine"},
+         {},
+         "Test: Engine Process Detection\n" + equals +
+             "\n\nCategory: Process Detection\n\nStatus: WARNING\n\n"
+             "Details:\nNo engine processes found\n\nRecommendation:\nStart the engine\n",
+         "Test Details"},
+        {"general form, empty details",
+         {"Connection Test", "", S::Info, C::Connection, ""},
+         {},
+         "Test: Connection Test\n" + equals +
+             "\n\nCategory: Connection\n\nStatus: INFO\n\nDetails:\n\n",
+         "Test Details"},
+        {"general form, shared memory",
+         {"Shared Memory: Creatures 3", "Memory object not found", S::Fail, C::SharedMemory, ""},
+         {},
+         "Test: Shared Memory: Creatures 3\n" + equals +
+             "\n\nCategory: Shared Memory\n\nStatus: FAIL\n\nDetails:\nMemory object not found\n",
+         "Test Details"},
+        {"general form, socket",
+         {"Socket", "reserved", S::Pass, C::Socket, ""},
+         {},
+         "Test: Socket\n" + equals + "\n\nCategory: Socket\n\nStatus: PASS\n\nDetails:\nreserved\n",
+         "Test Details"},
+        {"registry form without a fix section for other names",
+         {"Registry: Default Game", "Found: Docking Station", S::Pass, C::Registry, ""},
+         {kFlagged},
+         "Registry Test: Registry: Default Game\n" + equals +
+             "\n\nStatus: PASS\n\nDetails:\nFound: Docking Station\n\n",
+         "Registry Details"},
+        {"registry form, names are matched case-sensitively",
+         {"registry mismatch", "x", S::Fail, C::Registry, "advice"},
+         {kFlagged},
+         "Registry Test: registry mismatch\n" + equals +
+             "\n\nStatus: FAIL\n\nDetails:\nx\n\nRecommendation:\nadvice\n\n",
+         "Registry Details"},
+        {"registry form, mismatch with nothing flagged",
+         {"Registry Mismatch Analysis", "Both keys point to: Docking Station", S::Pass, C::Registry,
+          ""},
+         {kCorrect},
+         "Registry Test: Registry Mismatch Analysis\n" + equals +
+             "\n\nStatus: PASS\n\nDetails:\nBoth keys point to: Docking Station\n\n",
+         "Registry Details"},
+        {"registry form, fixes available lists the flagged fixes only",
+         {"Registry Fixes Available", "1 registry key(s) need updating", S::Warn, C::Registry,
+          "Click 'Fix Registry' button to apply fixes"},
+         {kCorrect, kFlagged},
+         "Registry Test: Registry Fixes Available\n" + equals +
+             "\n\nStatus: WARNING\n\nDetails:\n1 registry key(s) need updating\n\n"
+             "Recommendation:\nClick 'Fix Registry' button to apply fixes\n\n" +
+             kFlaggedSection,
+         "Registry Details"},
+    };
+}
+
+}  // namespace
+
+TEST_F(CommandTest, DetailsOfEachKindOfResult) {
+    openWindow();
+    for (const DetailsCase& c : detailsCases()) {
+        SCOPED_TRACE(c.label);
+        window->diagnostics().registryFixes = c.fixes;
+        showResults({{"Above", "row 0", DiagnosticStatus::Pass, DiagnosticCategory::Platform, ""},
+                     c.result});
+        EXPECT_EQ(doubleClick(1),
+                  std::vector<ShownBox>{box(c.message, c.caption, kInformationBox)});
+    }
+}
+
+TEST_F(CommandTest, EnterOnTheSelectedRowOpensTheSameDetails) {
+    installHealthyDockingStation(system);
+    openWindow();
+    const auto byMouse = doubleClick(1);
+    ASSERT_EQ(byMouse.size(), 1u);
+    EXPECT_EQ(byMouse[0].message.rfind("Test: Engine Process Detection\n", 0), 0u);
+    BoxRecorder recorder;
+    ASSERT_TRUE(pressEnterOnRow(window->list(), 1));
+    EXPECT_EQ(recorder.boxes, byMouse);
+}
+
+TEST_F(CommandTest, ActivationWithoutAValidRowIsIgnored) {
+    openWindow();
+    const long count = window->list().GetItemCount();
+    for (const long index : {-1L, count, count + 5}) {
+        SCOPED_TRACE(index);
+        BoxRecorder recorder;
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, window->list().GetId());
+        event.SetEventObject(&window->list());
+        event.m_itemIndex = index;
+        window->list().GetEventHandler()->ProcessEvent(event);
+        pumpFor(50ms);
+        EXPECT_TRUE(recorder.boxes.empty());
+    }
+}

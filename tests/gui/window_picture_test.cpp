@@ -1,0 +1,58 @@
+// The picture of the window that the README shows: a healthy Docking Station whose old
+// company key names another game. Taken from the screen, so it shows what was painted.
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+#include "gui_support.h"
+#include "window_fixture.h"
+
+namespace {
+
+wxImage captureFromScreen(const wxRect& rect) {
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+int pixelsOf(const wxImage& image, const wxColour& colour) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                image.GetBlue(x, y) == colour.Blue()) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, PictureOfAHealthyEngineWithARegistryMismatch) {
+    installHealthyDockingStation(system);
+    setDefaultGames(system, "Creatures 3", "Docking Station");
+    openWindow();
+    window->Refresh();
+    window->Update();
+    pumpFor(300ms);
+
+    const wxImage picture = captureFromScreen(window->GetScreenRect());
+    ASSERT_TRUE(picture.SaveFile(QUENLARK_WINDOW_PICTURE, wxBITMAP_TYPE_PNG));
+
+    const wxImage saved(QUENLARK_WINDOW_PICTURE, wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(saved.IsOk());
+    EXPECT_EQ(saved.GetSize(), window->GetSize());
+    // Every status of this run was painted in its own colour.
+    for (const wxColour& colour :
+         {wxColour(0, 128, 0), wxColour(255, 140, 0), wxColour(192, 0, 0), wxColour(0, 0, 192)}) {
+        SCOPED_TRACE(colour.GetAsString(wxC2S_CSS_SYNTAX).utf8_string());
+        EXPECT_GT(pixelsOf(saved, colour), 0);
+    }
+}
