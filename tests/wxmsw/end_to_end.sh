@@ -129,6 +129,29 @@ answer_box() { # title key: answers the message box with that title by one key p
   echo "PASS: \"$1\" shown and answered with $2"
 }
 
+# Waits up to 5 s for the process to end; its exit status then goes to `status`.
+ended() { # pid
+  local _
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$1" 2>/dev/null && return 1
+  wait "$1" && status=0 || status=$?
+}
+
+# The toolkit's standard options only: --help shows the toolkit's usage (in a box, as a
+# Windows program has no console to print it to) and start-up ends before any window.
+wine "$quenlark_exe" --help >"$work/help-output" 2>&1 &
+help_pid=$!
+answer_box 'Quenlark' Return
+if ended "$help_pid"; then
+  check "--help ends start-up with the toolkit's failure status" 255 "$status"
+else
+  check "--help ends start-up" "ended" "still running"
+  kill "$help_pid" 2>/dev/null || true
+fi
+
 started=$(date +%s%N)
 wine "$quenlark_exe" >"$work/quenlark-output" 2>&1 &
 quenlark_pid=$!
@@ -179,16 +202,11 @@ check "the report shows the registry repaired" \
 
 # Close ends the program.
 press_button 5
-for _ in $(seq 100); do
-  kill -0 "$quenlark_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$quenlark_pid" 2>/dev/null; then
-  check "Close ends quenlark.exe" "ended" "still running"
-else
-  wait "$quenlark_pid" && status=0 || status=$?
+if ended "$quenlark_pid"; then
   quenlark_pid=
   check "Close ends quenlark.exe with status 0" 0 "$status"
+else
+  check "Close ends quenlark.exe" "ended" "still running"
 fi
 
 if ((failures > 0)); then
