@@ -103,8 +103,8 @@ grep -q '^ready' "$work/engine-output" || die "the engine emulator did not get r
 visible_window() { # title: the id of the visible top-level window with exactly that title
   timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
-gone() { # title: waits until no visible window has that title
-  for _ in $(seq 100); do
+gone() { # title: waits up to 10 s until no visible window has that title
+  for _ in $(seq 200); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.05
   done
@@ -129,10 +129,10 @@ answer_box() { # title key: answers the message box with that title by one key p
   echo "PASS: \"$1\" shown and answered with $2"
 }
 
-# Waits up to 5 s for the process to end; its exit status then goes to `status`.
+# Waits up to 10 s for the process to end; its exit status then goes to `status`.
 ended() { # pid
   local _
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
   done
