@@ -26,6 +26,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "support/registry_sandbox.h"
+#include "support/running_engine.h"
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,11 +117,20 @@ public:
         wxFrame* frame = nullptr;
         if (which == "quenlark") {
 #if defined(_WIN32)
-            frame = new MainWindow();
+            auto* window = new MainWindow();
 #else
             installHealthySession(system_);
-            frame = new MainWindow(system_);
+            auto* window = new MainWindow(system_);
 #endif
+            // Only a healthy run counts: its exchange passed and every result has its row.
+            const auto& results = window->diagnostics().results;
+            if (results.empty() || results.back().status != DiagnosticStatus::Pass ||
+                window->list().GetItemCount() != static_cast<int>(results.size())) {
+                std::fprintf(stderr, "window_startup: the run is not healthy\n");
+                window->Destroy();
+                return false;
+            }
+            frame = window;
         } else if (which == "bare") {
             frame = new BareFrame();
         } else {
@@ -175,6 +187,26 @@ double runOnce(const char* self, const char* which) {
 }
 
 int measure(const char* self, int rounds) {
+#if defined(_WIN32)
+    // A healthy Docking Station for the tool's window to find: the emulator and the keys.
+    RegistrySandbox sandbox;
+    RunningEngine docking("Docking Station",
+                          "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
+                          "\"Catalogue Directory\" \"Catalogue\"\r\n",
+                          {});
+    if (!docking.ready()) {
+        std::fprintf(stderr, "window_startup: no engine emulator: %s\n", docking.error().c_str());
+        return 1;
+    }
+    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
+        const std::string software = "Software\\" + company;
+        setStringValue(software + "\\Creatures Engine", "Default Game", "Docking Station");
+        setStringValue(software + "\\Docking Station", "Main Directory",
+                       docking.install.directory() + "\\Main");
+        setStringValue(software + "\\Docking Station", "Catalogue Directory",
+                       docking.install.directory() + "\\Catalogue");
+    }
+#endif
     std::vector<double> ours;
     std::vector<double> bare;
     for (int round = 0; round < rounds; ++round) {
@@ -209,5 +241,10 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--measure") {
         return measure(argv[0], argc >= 3 ? std::max(3, std::atoi(argv[2])) : 15);
     }
+#if defined(_WIN32)
+    // As WinMain would: the toolkit registers its window classes with this instance.
+    return wxEntry(GetModuleHandleA(nullptr));
+#else
     return wxEntry(argc, argv);
+#endif
 }
