@@ -59,6 +59,8 @@ TEST(Soak, TenThousandHealthyRunsLeaveNothingOpenAndTheHeapFlat) {
 
     for (int run = 101; run <= 10000; ++run) runner.runAll();
     const std::size_t heapAt10000 = heapBytesInUse();
+    RecordProperty("heap_bytes_after_run_100", std::to_string(heapAt100));
+    RecordProperty("heap_bytes_after_run_10000", std::to_string(heapAt10000));
 
     EXPECT_TRUE(system.nothingOpen());
     EXPECT_EQ(system.openHandleCount(), 0u);

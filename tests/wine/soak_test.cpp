@@ -78,8 +78,11 @@ TEST(WineSoak, FiveHundredHealthyRunsKeepTheHandleCount) {
     ASSERT_GT(afterFirst, 0u);
 
     for (int run = 2; run <= 500; ++run) runner.runAll();
+    const DWORD afterLast = handleCount();
+    RecordProperty("handles_after_run_1", std::to_string(afterFirst));
+    RecordProperty("handles_after_run_500", std::to_string(afterLast));
 
-    EXPECT_EQ(handleCount(), afterFirst);
+    EXPECT_EQ(afterLast, afterFirst);
     EXPECT_EQ(runner.generateReport(), firstReport);
 }
 
