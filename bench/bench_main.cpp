@@ -64,7 +64,7 @@ struct Figures {
 int main(int argc, char** argv) {
     // Medians of interleaved repetitions unless the command line says otherwise.
     std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=9";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     args.push_back(repetitions.data());
