@@ -19,7 +19,8 @@ wine_env_setup() {
   export WINEDEBUG=-all
   # No Mono or Gecko installer dialogs when the prefix is made.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  mkdir -p "$TMPDIR"
+  # The server changes into the prefix, so it must exist; wineboot fills it.
+  mkdir -p "$WINEPREFIX" "$TMPDIR"
 }
 
 # Starts a persistent server before any program runs. A server that a test started would
