@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <span>
@@ -106,12 +105,6 @@ public:
     }
 
 private:
-    static std::string hex(std::uint32_t value) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-        return text;
-    }
-
     std::string label(Handle handle) const {
         const auto found = handles_.find(static_cast<std::uintptr_t>(handle));
         return found == handles_.end() ? "unknown handle" : found->second;
