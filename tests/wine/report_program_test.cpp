@@ -1,0 +1,130 @@
+// quenlark-report.exe end to end under Wine: the real program, its own process, the
+// prefix's registry and a real engine emulator; its standard output compared byte for
+// byte.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "support/build_paths.h"
+#include "support/child_process.h"
+#include "support/registry_sandbox.h"
+#include "support/running_engine.h"
+
+namespace {
+
+// One result line: the test name padded to 40 characters, the status word, the details.
+std::string resultLine(std::string name, const std::string& status, const std::string& details) {
+    if (name.size() < 40) name.resize(40, ' ');
+    return name + " : " + status + " - " + details + "\n";
+}
+
+std::string recommendationLine(const std::string& text) {
+    return "    Recommendation: " + text + "\n";
+}
+
+const std::string kHeader =
+    "Quenlark Report\n"
+    "==============================================\n"
+    "\n"
+    "Platform: Windows\n"
+    "\n"
+    "Diagnostic Tests:\n"
+    "-----------------\n"
+    "Platform Detection                       : PASS - Windows\n";
+
+const std::string kNotRunning = "Memory object not found (no IPC objects exist for this game)";
+
+std::string runReport() {
+    std::string output;
+    DWORD exitCode = 1;
+    EXPECT_TRUE(runProgram(reportProgramPath(), {}, output, exitCode, 30000));
+    EXPECT_EQ(exitCode, 0u);
+    return output;
+}
+
+TEST(ReportProgram, NoEngineRunning) {
+    RegistrySandbox sandbox;
+
+    const std::string expected =
+        kHeader +
+        "Engine Process Detection                 : FAIL - No engine processes found\n"
+        "    Recommendation: Start the Creatures engine (Docking Station, Creatures 3, etc.)\n" +
+        resultLine("Actual Running Game Detection", "INFO",
+                   "Could not determine engine working directory") +
+        resultLine(
+            "Registry: Default Game", "FAIL",
+            "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game") +
+        recommendationLine("This registry key is set when a game is running. Start the engine.") +
+        resultLine("Registry: Docking Station", "INFO", "Registry key not found") +
+        resultLine("Registry: Creatures 3", "INFO", "Registry key not found") +
+        resultLine("Registry: Creatures Village", "INFO", "Registry key not found") +
+        resultLine("Registry Mismatch Analysis", "INFO",
+                   "Cannot analyze mismatches - actual game name unknown") +
+        resultLine("Shared Memory: Docking Station", "FAIL", kNotRunning) +
+        recommendationLine("Start Docking Station or ensure it sets up IPC correctly") +
+        resultLine("Shared Memory: Creatures 3", "FAIL", kNotRunning) +
+        recommendationLine("Start Creatures 3 or ensure it sets up IPC correctly") +
+        resultLine("Shared Memory: Creatures Village", "FAIL", kNotRunning) +
+        recommendationLine("Start Creatures Village or ensure it sets up IPC correctly") +
+        "Connection Test                          : INFO - Skipped (no engine process detected)\n"
+        "\n"
+        "Summary:\n"
+        "--------\n"
+        "Passed: 1 | Warnings: 0 | Failed: 5 | Info: 6\n";
+    EXPECT_EQ(runReport(), expected);
+}
+
+TEST(ReportProgram, AHealthyDockingStation) {
+    RegistrySandbox sandbox;
+    RunningEngine docking("Docking Station",
+                          "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
+                          "\"Catalogue Directory\" \"Catalogue\"\r\n",
+                          {});
+    ASSERT_TRUE(docking.ready()) << docking.error();
+    const std::string main = docking.install.directory() + "\\Main";
+    const std::string catalogue = docking.install.directory() + "\\Catalogue";
+    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
+        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Creatures Engine", "Default Game",
+                                   "Docking Station"));
+        ASSERT_TRUE(
+            setStringValue("Software\\" + company + "\\Docking Station", "Main Directory", main));
+        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Docking Station",
+                                   "Catalogue Directory", catalogue));
+    }
+    const std::string pid = std::to_string(docking.engine.pid());
+
+    const std::string expected =
+        kHeader +
+        resultLine("Engine Process Detection", "PASS",
+                   "Found 1 process(es): engine.exe (PID " + pid + ")") +
+        resultLine("Actual Running Game Detection", "PASS", "Detected: Docking Station") +
+        resultLine("Registry: Default Game", "PASS", "Found: Docking Station") +
+        resultLine("Registry: Docking Station", "PASS",
+                   "Registry key exists | Main Directory: " + main) +
+        resultLine("Registry: Creatures 3", "INFO", "Registry key not found") +
+        resultLine("Registry: Creatures Village", "INFO", "Registry key not found") +
+        resultLine("Registry Mismatch Analysis", "PASS",
+                   "Both CyberLife Technology and Gameware Development keys correctly point to: "
+                   "Docking Station") +
+        resultLine("Shared Memory: Docking Station", "PASS",
+                   "Valid | PID " + pid + " | engine.exe | IPC: MRS") +
+        resultLine("Shared Memory: Creatures 3", "FAIL", kNotRunning) +
+        recommendationLine("Start Creatures 3 or ensure it sets up IPC correctly") +
+        resultLine("Shared Memory: Creatures Village", "FAIL", kNotRunning) +
+        recommendationLine("Start Creatures Village or ensure it sets up IPC correctly") +
+        resultLine("Connection Test", "PASS", "Successfully executed test command") +
+        "\n"
+        "Engine Processes Found:\n"
+        "-----------------------\n"
+        "  engine.exe (PID " +
+        pid + ")\n    Path: " + docking.install.executable() +
+        "\n"
+        "\n"
+        "Summary:\n"
+        "--------\n"
+        "Passed: 8 | Warnings: 0 | Failed: 2 | Info: 2\n";
+    EXPECT_EQ(runReport(), expected);
+}
+
+}  // namespace
