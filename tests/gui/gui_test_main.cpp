@@ -8,6 +8,13 @@
 
 #include <memory>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include "gui_test_app.h"
 
 namespace {
@@ -34,7 +41,9 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 bool GuiTestApp::OnInit() {
     // No base start-up: the test runner's options are not the toolkit's.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+#if wxUSE_LIBPNG  // the static wxMSW of the Windows build has no PNG support
     wxImage::AddHandler(new wxPNGHandler);
+#endif
     unexpectedDialogs_ = std::make_unique<UnexpectedDialogHook>();
     unexpectedDialogs_->Register();
     return true;
@@ -76,6 +85,11 @@ void GuiTestApp::OnAssertFailure(const wxChar* file, int line, const wxChar* fun
 }
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // In text mode every line would end in a carriage return, and the test list that
+    // ctest reads would carry it into every test name.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     return wxEntry(argc, argv);

@@ -17,10 +17,12 @@ wxButton& buttonOf(wxWindow& window, int id) {
     return *button;
 }
 
-// A control's rectangle in the frame's client coordinates.
+// A control's rectangle, borders included, in the frame's client coordinates. Taken from
+// its rectangle in its parent: on wxMSW the screen rectangle of a control starts at its
+// client area, inside the list's sunken border, which would shift the list by 2 pixels.
 wxRect rectInFrame(wxWindow& frame, wxWindow& control) {
-    wxRect rect = control.GetScreenRect();
-    rect.SetPosition(frame.ScreenToClient(rect.GetPosition()));
+    wxRect rect = control.GetRect();
+    rect.Offset(frame.ScreenToClient(control.GetParent()->ClientToScreen(wxPoint(0, 0))));
     return rect;
 }
 

@@ -4,6 +4,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "gui_support.h"
@@ -19,6 +20,21 @@ wxImage captureFromScreen(const wxRect& rect) {
     memory.SelectObject(wxNullBitmap);
     return bitmap.ConvertToImage();
 }
+
+// The static wxMSW of the Windows build has no PNG support (its libpng is left out), so
+// there the picture is kept as a BMP beside where the PNG would be; the README's picture
+// comes from the wxGTK run.
+#if wxUSE_LIBPNG
+constexpr wxBitmapType kPictureType = wxBITMAP_TYPE_PNG;
+const wxString kPicturePath = QUENLARK_WINDOW_PICTURE;
+#else
+constexpr wxBitmapType kPictureType = wxBITMAP_TYPE_BMP;
+const wxString kPicturePath = [] {
+    wxFileName name(QUENLARK_WINDOW_PICTURE);
+    name.SetExt("bmp");
+    return name.GetFullPath();
+}();
+#endif
 
 int pixelsOf(const wxImage& image, const wxColour& colour) {
     int count = 0;
@@ -44,9 +60,9 @@ TEST_F(WindowTest, PictureOfAHealthyEngineWithARegistryMismatch) {
     pumpFor(300ms);
 
     const wxImage picture = captureFromScreen(window->GetScreenRect());
-    ASSERT_TRUE(picture.SaveFile(QUENLARK_WINDOW_PICTURE, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(picture.SaveFile(kPicturePath, kPictureType));
 
-    const wxImage saved(QUENLARK_WINDOW_PICTURE, wxBITMAP_TYPE_PNG);
+    const wxImage saved(kPicturePath, kPictureType);
     ASSERT_TRUE(saved.IsOk());
     EXPECT_EQ(saved.GetSize(), window->GetSize());
     // Every status of this run was painted in its own colour.

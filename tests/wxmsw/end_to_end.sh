@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# quenlark.exe as a player meets it, in a real window under Wine: a Docking Station engine
+# (the engine emulator, named engine.exe, with its machine.cfg beside it) runs in a fresh
+# private prefix whose registry points elsewhere. The test starts quenlark.exe, answers No
+# to the Fix Registry confirmation (nothing may change), then Yes, and reads the registry
+# back with the prefix's own `reg query`: exactly the proposed values were written. Then
+# Copy Report, and the clipboard, read with xclip, holds the report of that state; Close
+# ends the program. Before all that, --help shows only the toolkit's usage.
+#
+#   tests/wxmsw/end_to_end.sh BUILD_DIR    (a windows-gui build; DISPLAY names an X server)
+#
+# No window manager runs: keys go to a window after `xdotool windowfocus --sync`, and the
+# pointer is placed relative to the frame (`mousemove --window`) before it clicks. Wine's
+# X11 settings stay as a player has them, so each box takes about 2 s to go away.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+quenlark_exe=$build/app/quenlark.exe
+report_exe=$build/quenlark-report.exe
+emulator_exe=$build/tools/engine-emulator/engine-emulator.exe
+for file in "$quenlark_exe" "$report_exe" "$emulator_exe"; do
+  [[ -f $file ]] || {
+    echo "missing $file: build the windows-gui preset first" >&2
+    exit 1
+  }
+done
+[[ -n ${DISPLAY:-} ]] || {
+  echo "no DISPLAY: run inside an X server (Xvfb)" >&2
+  exit 1
+}
+
+work=$build/end-to-end
+rm -rf "$work"
+mkdir -p "$work"
+source "$source_dir/script/lib/wine-env.sh"
+wine_env_setup "$work"
+
+failures=0
+check() { # name expected actual
+  if [[ $2 == "$3" ]]; then
+    echo "PASS: $1"
+  else
+    echo "FAIL: $1"
+    diff -u --label expected --label actual <(printf '%s\n' "$2") <(printf '%s\n' "$3") || true
+    failures=$((failures + 1))
+  fi
+}
+die() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+engine_pid=
+quenlark_pid=
+cleanup() {
+  exec 7>&- 2>/dev/null || true # the engine ends when its standard input closes
+  wine_server_stop
+  [[ -z $quenlark_pid ]] || wait "$quenlark_pid" 2>/dev/null || true
+  [[ -z $engine_pid ]] || wait "$engine_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+wine_server_start 2>/dev/null
+
+# --- the game: engine.exe with its machine.cfg, as a Windows player has it ---------------
+game_dir="$WINEPREFIX/drive_c/Games/Docking Station"
+mkdir -p "$game_dir"
+cp "$emulator_exe" "$game_dir/engine.exe"
+printf '"Game Name" "Docking Station"\r\n"Main Directory" "Main"\r\n"Catalogue Directory" "Catalogue"\r\n' \
+  >"$game_dir/machine.cfg"
+
+# --- the registry left wrong ------------------------------------------------------------
+# CyberLife Technology has no keys at all; Gameware Development names another game and an
+# old main directory. Its catalogue directory is right (the trailing backslash does not
+# matter), so it is not proposed and must keep its exact text.
+reg_add() { wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null; }
+reg_add 'HKCU\Software\Gameware Development\Creatures Engine' 'Default Game' 'Creatures 3'
+reg_add 'HKCU\Software\Gameware Development\Docking Station' 'Main Directory' 'C:\Games\Old\Main'
+reg_add 'HKCU\Software\Gameware Development\Docking Station' 'Catalogue Directory' \
+  'C:\Games\Docking Station\Catalogue\'
+
+# Both company trees as the prefix's own reg tool prints them (a blank line first, then
+# each key below the company with its values in name order), line ends as on Linux.
+registry_state() {
+  local company
+  for company in 'CyberLife Technology' 'Gameware Development'; do
+    wine reg query "HKCU\\Software\\$company" /s 2>/dev/null | tr -d '\r' || true
+  done
+}
+registry_before=$(registry_state)
+
+# --- the engine ----------------------------------------------------------------------------
+mkfifo "$work/engine-input"
+wine "$game_dir/engine.exe" --game "Docking Station" <"$work/engine-input" \
+  >"$work/engine-output" 2>"$work/engine-errors" &
+engine_pid=$!
+exec 7>"$work/engine-input"
+for _ in $(seq 100); do
+  grep -q '^ready' "$work/engine-output" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^ready' "$work/engine-output" || die "the engine emulator did not get ready: $(cat "$work/engine-errors")"
+
+# --- the window ------------------------------------------------------------------------------
+visible_window() { # title: the id of the visible top-level window with exactly that title
+  timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+gone() { # title: waits up to 10 s until no visible window has that title
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+# Focus goes to the list by a click on its empty lower part; Tab then walks the buttons in
+# their order (Refresh, Copy Report, Engine Processes, Fix Registry, Close).
+press_button() { # position of the button, 1 to 5
+  xdotool mousemove --window "$frame" 450 480 click 1
+  xdotool windowfocus --sync "$frame"
+  local i
+  for ((i = 0; i < $1; i++)); do xdotool key Tab; done
+  xdotool key space
+}
+answer_box() { # title key: answers the message box with that title by one key press
+  local box
+  box=$(visible_window "$1") || true
+  [[ -n $box ]] || die "no message box \"$1\" appeared"
+  xdotool windowfocus --sync "$box"
+  xdotool key "$2"
+  gone "$1" || die "the message box \"$1\" did not close"
+  echo "PASS: \"$1\" shown and answered with $2"
+}
+
+# Waits up to 10 s for the process to end; its exit status then goes to `status`.
+ended() { # pid
+  local _
+  for _ in $(seq 200); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$1" 2>/dev/null && return 1
+  wait "$1" && status=0 || status=$?
+}
+
+# The toolkit's standard options only: --help shows the toolkit's usage (in a box, as a
+# Windows program has no console to print it to) and start-up ends before any window.
+wine "$quenlark_exe" --help >"$work/help-output" 2>&1 &
+help_pid=$!
+answer_box 'Quenlark' Return
+if ended "$help_pid"; then
+  check "--help ends start-up with the toolkit's failure status" 255 "$status"
+else
+  check "--help ends start-up" "ended" "still running"
+  kill "$help_pid" 2>/dev/null || true
+fi
+
+started=$(date +%s%N)
+wine "$quenlark_exe" >"$work/quenlark-output" 2>&1 &
+quenlark_pid=$!
+frame=$(visible_window 'Quenlark v1\.0' 30) || true
+[[ -n $frame ]] || die "no window titled \"Quenlark v1.0\" appeared"
+echo "PASS: window \"Quenlark v1.0\" shown $((($(date +%s%N) - started) / 1000000)) ms after start"
+xdotool mousemove --window "$frame" 0 0 # the pointer inside the frame for what follows
+
+# No: nothing is written.
+press_button 4
+answer_box 'Confirm Registry Fixes' n
+check "answering No leaves the registry as it was" "$registry_before" "$(registry_state)"
+
+# Yes: the five proposed values are written, and only they.
+press_button 4
+answer_box 'Confirm Registry Fixes' y
+answer_box 'Success' Return
+check "Fix Registry wrote exactly the proposed values" '
+HKEY_CURRENT_USER\Software\CyberLife Technology\Creatures Engine
+    Default Game    REG_SZ    Docking Station
+
+HKEY_CURRENT_USER\Software\CyberLife Technology\Docking Station
+    Catalogue Directory    REG_SZ    C:\Games\Docking Station\Catalogue
+    Main Directory    REG_SZ    C:\Games\Docking Station\Main
+
+
+HKEY_CURRENT_USER\Software\Gameware Development\Creatures Engine
+    Default Game    REG_SZ    Docking Station
+
+HKEY_CURRENT_USER\Software\Gameware Development\Docking Station
+    Catalogue Directory    REG_SZ    C:\Games\Docking Station\Catalogue\
+    Main Directory    REG_SZ    C:\Games\Docking Station\Main' \
+  "$(registry_state)"
+
+# Copy Report: the clipboard holds the report of the run after the fix, the same text the
+# command-line report gives for this state.
+# Something else on the clipboard first, so a stale text cannot pass for the report.
+xclip -selection clipboard -i -l 1 <<<'not the report' &
+press_button 2
+answer_box 'Success' Return
+clipboard=$(timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null) ||
+  die "nothing on the clipboard"
+report=$(wine "$report_exe" | tr -d '\r')
+check "the clipboard holds the report" "$report" "$clipboard"
+check "the report shows the registry repaired" \
+  'Registry Mismatch Analysis               : PASS - Both CyberLife Technology and Gameware Development keys correctly point to: Docking Station' \
+  "$(grep '^Registry Mismatch Analysis' <<<"$clipboard")"
+
+# Close ends the program.
+press_button 5
+if ended "$quenlark_pid"; then
+  quenlark_pid=
+  check "Close ends quenlark.exe with status 0" 0 "$status"
+else
+  check "Close ends quenlark.exe" "ended" "still running"
+fi
+
+if ((failures > 0)); then
+  echo "end to end: $failures check(s) failed"
+  exit 1
+fi
+echo "end to end: quenlark.exe passed"
