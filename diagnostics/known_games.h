@@ -4,5 +4,5 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 3> knownGameNames = {
-    "Docking Station", "Creatures 3", "Creatures Village"};
+inline constexpr std::array<std::string_view, 3> knownGameNames = {"Docking Station", "Creatures 3",
+                                                                   "Creatures Village"};

@@ -51,9 +51,8 @@ public:
     virtual std::int32_t regCreateKey(const std::string& subKey, std::uint32_t options,
                                       std::uint32_t access, RegKey& key) = 0;
     // RegSetValueExA(key, valueName, 0, type, data, dataSize)
-    virtual std::int32_t regSetValue(RegKey key, const std::string& valueName,
-                                     std::uint32_t type, const std::uint8_t* data,
-                                     std::uint32_t dataSize) = 0;
+    virtual std::int32_t regSetValue(RegKey key, const std::string& valueName, std::uint32_t type,
+                                     const std::uint8_t* data, std::uint32_t dataSize) = 0;
     // RegCloseKey(key)
     virtual std::int32_t regCloseKey(RegKey key) = 0;
 

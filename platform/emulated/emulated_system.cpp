@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+
+#include "platform/utf_text.h"
 
 namespace {
 
@@ -43,24 +46,6 @@ std::string fileKey(const std::string& path) {
         key += c;
     }
     return key;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 constexpr std::size_t kMaxWaitObjects = 64;  // MAXIMUM_WAIT_OBJECTS
@@ -751,26 +736,8 @@ void EmulatedSystem::sleep(std::uint32_t milliseconds) {
 std::optional<std::string> EmulatedSystem::wideToUtf8(const std::u16string& text) {
     if (state_->injectedFailure(Operation::WideToUtf8)) return std::nullopt;
     // The text is passed zero-terminated (length -1): it ends at its first zero.
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && text[i] != u'\0'; ++i) {
-        const char16_t unit = text[i];
-        char32_t cp = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const bool paired =
-                i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-            if (paired) {
-                cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                     (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-                ++i;
-            } else {
-                cp = 0xFFFD;
-            }
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        appendUtf8(out, cp);
-    }
-    return out;
+    const std::u16string_view upToZero(text.data(), std::min(text.find(u'\0'), text.size()));
+    return utf16ToUtf8(upToZero);
 }
 
 std::optional<std::string> EmulatedSystem::readFile(const std::string& path) {

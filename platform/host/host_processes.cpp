@@ -10,7 +10,7 @@
 #include "platform/host/host_system.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/program_name.h"
-#include "platform/host/utf_text.h"
+#include "platform/utf_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/host/host_system.h"
 #include "platform/host/posix_files.h"
-#include "platform/host/utf_text.h"
+#include "platform/utf_text.h"
 
 // As with a length of -1 on Windows, the text ends at its first zero. The conversion
 // never fails: what does not decode becomes U+FFFD.

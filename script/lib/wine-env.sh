@@ -19,8 +19,8 @@ wine_env_setup() {
   export WINEDEBUG=-all
   # No Mono or Gecko installer dialogs when the prefix is made.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  # The server refuses to start for a prefix folder that does not exist yet.
-  mkdir -p "$TMPDIR" "$WINEPREFIX"
+  # The server changes into the prefix, so it must exist; wineboot fills it.
+  mkdir -p "$WINEPREFIX" "$TMPDIR"
 }
 
 # Starts a persistent server before any program runs. A server that a test started would

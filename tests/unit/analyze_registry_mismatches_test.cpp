@@ -331,6 +331,7 @@ TEST(RegistryFixerAnalyze, NoDetectedGameGivesAnEmptyListWithoutReading) {
 
     EXPECT_TRUE(RegistryFixer::analyze(recorder, "", "C:\\DS", "C:\\Cat").empty());
     EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(system.nothingOpen());
 }
 
 TEST(RegistryFixerNormalizePath, RemovesOnlyTrailingSeparators) {

@@ -2,6 +2,10 @@
 // watch one operation, or to make it throw, while the model does the real work.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "platform/emulated/emulated_system.h"
 
 class ForwardingSystem : public SystemApi {
@@ -72,5 +76,12 @@ public:
     }
 
 protected:
+    // An access mask or flag word as the watching tests write it: "0x" and upper-case hex.
+    static std::string hex(std::uint32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+        return text;
+    }
+
     EmulatedSystem& target_;
 };

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "platform/emulated/emulated_system.h"
 
 namespace {
 
@@ -184,4 +185,48 @@ TEST(DiagnosticWords, StatusAndCategoryWords) {
         EXPECT_EQ(categoryWord(category), word) << value;
         EXPECT_EQ(static_cast<int>(category), value) << word;
     }
+}
+
+// A machine with no engine and no engine registry keys: every check reports, in the
+// fixed order, and the run begins with the platform and ends with the skipped exchange.
+TEST(DiagnosticRunner, RunWithoutAnEngineGivesEveryChecksRecordInOrder) {
+    using enum DiagnosticStatus;
+    using C = DiagnosticCategory;
+    EmulatedSystem system;
+    DiagnosticRunner runner(system);
+
+    runner.runAll();
+
+    const std::vector<DiagnosticResult> expected = {
+        kPlatformDetection,
+        {"Engine Process Detection", "No engine processes found", Fail, C::Process,
+         "Start the Creatures engine (Docking Station, Creatures 3, etc.)"},
+        {"Actual Running Game Detection", "Could not determine engine working directory", Info,
+         C::Platform, ""},
+        {"Registry: Default Game",
+         "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game", Fail,
+         C::Registry, "This registry key is set when a game is running. Start the engine."},
+        {"Registry: Docking Station", "Registry key not found", Info, C::Registry, ""},
+        {"Registry: Creatures 3", "Registry key not found", Info, C::Registry, ""},
+        {"Registry: Creatures Village", "Registry key not found", Info, C::Registry, ""},
+        {"Registry Mismatch Analysis", "Cannot analyze mismatches - actual game name unknown", Info,
+         C::Registry, ""},
+        {"Shared Memory: Docking Station",
+         "Memory object not found (no IPC objects exist for this game)", Fail, C::SharedMemory,
+         "Start Docking Station or ensure it sets up IPC correctly"},
+        {"Shared Memory: Creatures 3",
+         "Memory object not found (no IPC objects exist for this game)", Fail, C::SharedMemory,
+         "Start Creatures 3 or ensure it sets up IPC correctly"},
+        {"Shared Memory: Creatures Village",
+         "Memory object not found (no IPC objects exist for this game)", Fail, C::SharedMemory,
+         "Start Creatures Village or ensure it sets up IPC correctly"},
+        {"Connection Test", "Skipped (no engine process detected)", Info, C::Connection, ""},
+    };
+    EXPECT_EQ(runner.results, expected);
+    EXPECT_TRUE(runner.processes.empty());
+    EXPECT_TRUE(runner.registryFixes.empty());
+    EXPECT_EQ(runner.detectedGame, "");
+    EXPECT_EQ(runner.mainDirectory, "");
+    EXPECT_EQ(runner.catalogueDirectory, "");
+    EXPECT_TRUE(system.nothingOpen());
 }

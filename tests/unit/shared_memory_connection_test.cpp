@@ -829,6 +829,7 @@ TEST(ConnectWithRetry, NoAttemptForZeroOrFewer) {
         EXPECT_TRUE(engine.requests.empty());
         EXPECT_EQ(system.clockMs(), 0u);
         EXPECT_EQ(connection.getStatus().state, ConnectionState::Disconnected);
+        EXPECT_TRUE(system.nothingOpen());
     }
 }
 

@@ -1,8 +1,6 @@
-// UTF-8 to UTF-16 for the host's process names; the other way is tested through
-// HostSystem::wideToUtf8.
-#ifndef _WIN32
-
-#include "platform/host/utf_text.h"
+// UTF-8 to UTF-16, as the host reads process names; the other way is tested through
+// the wideToUtf8 of HostSystem and of EmulatedSystem, which both convert with it.
+#include "platform/utf_text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,5 +37,3 @@ TEST(Utf8ToUtf16, DecodesWellFormedTextAndReplacesEachIllFormedPiece) {
 }
 
 }  // namespace
-
-#endif  // _WIN32

@@ -43,6 +43,19 @@ TEST(EngineConnection, ExchangesAScriptWithTheEngineProcess) {
     EXPECT_EQ(reply, std::string("onetwo\0", 7));
 }
 
+TEST(EngineConnection, PingOnAnOpenConnectionGetsAnAnswerAndClosesIt) {
+    RunningEngine docking("Docking Station", "", {});
+    ASSERT_TRUE(docking.ready()) << docking.error();
+    Win32System system;
+    SharedMemoryConnection connection(system);
+
+    EXPECT_FALSE(connection.ping());  // ping does not connect by itself
+    ASSERT_TRUE(connection.connect()) << connection.getStatus().lastError;
+    EXPECT_TRUE(connection.ping());
+    EXPECT_FALSE(connection.isConnected());
+    EXPECT_EQ(connection.getStatus().lastResponse, "");  // not an "execute" request: empty reply
+}
+
 TEST(EngineConnection, ReplySizeBeyondTheMappingIsCutAtTheView) {
     RunningEngine docking("Docking Station", "", {"--reply-data-size", "4294967295"});
     ASSERT_TRUE(docking.ready()) << docking.error();

@@ -4,12 +4,14 @@
 # private prefix whose registry points elsewhere. The test starts quenlark.exe, answers No
 # to the Fix Registry confirmation (nothing may change), then Yes, and reads the registry
 # back with the prefix's own `reg query`: exactly the proposed values were written. Then
-# Copy Report, and the clipboard, read with xclip, holds the report of that state.
+# Copy Report, and the clipboard, read with xclip, holds the report of that state; Close
+# ends the program. Before all that, --help shows only the toolkit's usage.
 #
 #   tests/wxmsw/end_to_end.sh BUILD_DIR    (a windows-gui build; DISPLAY names an X server)
 #
 # No window manager runs: keys go to a window after `xdotool windowfocus --sync`, and the
-# pointer is placed relative to the frame (`mousemove --window`) before it clicks.
+# pointer is placed relative to the frame (`mousemove --window`) before it clicks. Wine's
+# X11 settings stay as a player has them, so each box takes about 2 s to go away.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)

@@ -5,7 +5,7 @@
 #include "connection/shared_memory_block.h"
 
 const char* const kEmulatorUsage =
-    "usage: engine-emulator [options]\n"
+    "usage: engine-emulator [--help | options]\n"
     "Creates a game's IPC objects like the engine, prints \"ready\" and answers requests\n"
     "until standard input closes.\n"
     "  --game NAME            game whose objects are made (default Docking Station)\n"

@@ -169,6 +169,10 @@ void serve(const EmulatorOptions& options, const EngineObjects& objects, HANDLE 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kEmulatorUsage, stdout);
+        return 0;
+    }
     std::string error;
     const auto options =
         parseEmulatorOptions(std::vector<std::string>(argv + 1, argv + argc), error);

@@ -1,4 +1,4 @@
-#include "platform/host/utf_text.h"
+#include "platform/utf_text.h"
 
 #include <cstdint>
 
