@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/runner_state.h"
+
 namespace {
 
 // Keeps the console output and remembers each benchmark's median real time.
@@ -59,6 +61,62 @@ struct Figures {
     }
 };
 
+void wholeRun(Figures& f) {
+    const double noEngine = f.at("RunAll_NoEngine");
+    const double healthy = f.at("RunAll_HealthyEngine");
+    std::printf("\nA whole run on EmulatedSystem\n");
+    Figures::info("runAll, no engine (us)", noEngine * 1e6, " us");
+    Figures::info("runAll, healthy engine (us)", healthy * 1e6, " us");
+    Figures::info("healthy engine / no engine", healthy / noEngine, "x");
+
+    std::printf("\nEach check of a healthy run, timed alone, as a share of all seven\n");
+    double checks[7] = {};
+    double sum = 0.0;
+    for (int i = 0; i < 7; ++i) {
+        checks[i] = f.at("Check_HealthyEngine/" + std::to_string(i));
+        sum += checks[i];
+    }
+    for (int i = 0; i < 7; ++i) {
+        std::printf("  %-28s %8.2f us  %5.1f%%\n", kChecksInOrder[i].name, checks[i] * 1e6,
+                    100.0 * checks[i] / sum);
+    }
+    Figures::info("sum of the checks alone / whole healthy run", sum / healthy, "x");
+}
+
+void processGrowth(Figures& f) {
+    std::printf("\nGrowth with the snapshot (time per process, largest over smallest)\n");
+    const double base = f.at("RunAll_Processes/0");
+    const double perProcess10 = (f.at("RunAll_Processes/10") - base) / 10;
+    const double perProcess1000 = (f.at("RunAll_Processes/1000") - base) / 1000;
+    const double perProcess10000 = (f.at("RunAll_Processes/10000") - base) / 10000;
+    Figures::info("runAll: each extra process, 10 in the snapshot", perProcess10 * 1e9, " ns");
+    Figures::info("runAll: each extra process, 1,000 in the snapshot", perProcess1000 * 1e9, " ns");
+    Figures::info("runAll: each extra process, 10,000 in the snapshot", perProcess10000 * 1e9,
+                  " ns");
+    f.ratio("runAll per process, 10,000 over 1,000", perProcess10000 / perProcess1000, 1.5);
+    f.ratio("runAll per process, 10,000 over 10", perProcess10000 / perProcess10, 1.5);
+}
+
+void machineCfgGrowth(Figures& f) {
+    std::printf("\nGrowth with machine.cfg (time per line, largest over smallest)\n");
+    for (const char* shape : {"0", "20"}) {
+        const std::string suffix = std::string("/") + shape;
+        const char* label = shape[0] == '0' ? "a key per line" : "20 keys repeated";
+        const double perLine100 = f.at("ReadCfgValue_Lines/100" + suffix) / 100;
+        const double perLine10k = f.at("ReadCfgValue_Lines/10000" + suffix) / 10000;
+        const double perLine1m = f.at("ReadCfgValue_Lines/1000000" + suffix) / 1000000;
+        for (const auto& [lines, perLine] :
+             {std::pair{"100", perLine100}, {"10,000", perLine10k}, {"1,000,000", perLine1m}}) {
+            const std::string what =
+                std::string("readCfgValue (") + label + "): each line, " + lines + " lines";
+            Figures::info(what.c_str(), perLine * 1e9, " ns");
+        }
+        const std::string what =
+            std::string("readCfgValue (") + label + ") per line, 1,000,000 over 100";
+        f.ratio(what.c_str(), perLine1m / perLine100, 1.5);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,58 +138,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     Figures f{collector.medians};
-    const double noEngine = f.at("RunAll_NoEngine");
-    const double healthy = f.at("RunAll_HealthyEngine");
-    if (noEngine == 0.0 || healthy == 0.0) return 0;  // a filter left the figures out
-
-    std::printf("\nA whole run on EmulatedSystem\n");
-    Figures::info("runAll, no engine (us)", noEngine * 1e6, " us");
-    Figures::info("runAll, healthy engine (us)", healthy * 1e6, " us");
-    Figures::info("healthy engine / no engine", healthy / noEngine, "x");
-
-    std::printf("\nEach check of a healthy run, timed alone, as a share of all seven\n");
-    const char* names[] = {"checkPlatform",    "checkEngineProcesses",      "detectRunningGame",
-                           "checkDefaultGame", "analyzeRegistryMismatches", "checkSharedMemory",
-                           "checkConnection"};
-    double checks[7] = {};
-    double sum = 0.0;
-    for (int i = 0; i < 7; ++i) {
-        checks[i] = f.at("Check_HealthyEngine/" + std::to_string(i));
-        sum += checks[i];
-    }
-    for (int i = 0; i < 7; ++i) {
-        std::printf("  %-28s %8.2f us  %5.1f%%\n", names[i], checks[i] * 1e6,
-                    100.0 * checks[i] / sum);
-    }
-    Figures::info("sum of the checks alone / whole healthy run", sum / healthy, "x");
-
-    std::printf("\nGrowth (time per item, largest over smallest)\n");
-    const double base = f.at("RunAll_Processes/0");
-    const double perProcess10 = (f.at("RunAll_Processes/10") - base) / 10;
-    const double perProcess1000 = (f.at("RunAll_Processes/1000") - base) / 1000;
-    const double perProcess10000 = (f.at("RunAll_Processes/10000") - base) / 10000;
-    Figures::info("runAll: each extra process, 10 in the snapshot", perProcess10 * 1e9, " ns");
-    Figures::info("runAll: each extra process, 1,000 in the snapshot", perProcess1000 * 1e9, " ns");
-    Figures::info("runAll: each extra process, 10,000 in the snapshot", perProcess10000 * 1e9,
-                  " ns");
-    f.ratio("runAll per process, 10,000 over 1,000", perProcess10000 / perProcess1000, 1.5);
-    f.ratio("runAll per process, 10,000 over 10", perProcess10000 / perProcess10, 1.5);
-    for (const char* shape : {"0", "20"}) {
-        const std::string suffix = std::string("/") + shape;
-        const char* label = shape[0] == '0' ? "a key per line" : "20 keys repeated";
-        const double perLine100 = f.at("ReadCfgValue_Lines/100" + suffix) / 100;
-        const double perLine10k = f.at("ReadCfgValue_Lines/10000" + suffix) / 10000;
-        const double perLine1m = f.at("ReadCfgValue_Lines/1000000" + suffix) / 1000000;
-        for (const auto& [lines, perLine] :
-             {std::pair{"100", perLine100}, {"10,000", perLine10k}, {"1,000,000", perLine1m}}) {
-            const std::string what =
-                std::string("readCfgValue (") + label + "): each line, " + lines + " lines";
-            Figures::info(what.c_str(), perLine * 1e9, " ns");
-        }
-        const std::string what =
-            std::string("readCfgValue (") + label + ") per line, 1,000,000 over 100";
-        f.ratio(what.c_str(), perLine1m / perLine100, 1.5);
-    }
+    // A filter on the command line may leave a section's benchmarks out: it is skipped.
+    if (f.at("RunAll_NoEngine") > 0.0 && f.at("RunAll_HealthyEngine") > 0.0) wholeRun(f);
+    if (f.at("RunAll_Processes/0") > 0.0) processGrowth(f);
+    if (f.at("ReadCfgValue_Lines/100/0") > 0.0) machineCfgGrowth(f);
 
     std::printf("\n%s\n", f.allMet ? "All native goals met." : "Some native goals MISSED.");
     return 0;

@@ -27,8 +27,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "support/registry_sandbox.h"
-#include "support/running_engine.h"
+#include "support/healthy_docking_station.h"
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -189,22 +188,11 @@ double runOnce(const char* self, const char* which) {
 int measure(const char* self, int rounds) {
 #if defined(_WIN32)
     // A healthy Docking Station for the tool's window to find: the emulator and the keys.
-    RegistrySandbox sandbox;
-    RunningEngine docking("Docking Station",
-                          "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
-                          "\"Catalogue Directory\" \"Catalogue\"\r\n",
-                          {});
+    HealthyDockingStation docking;
     if (!docking.ready()) {
-        std::fprintf(stderr, "window_startup: no engine emulator: %s\n", docking.error().c_str());
+        std::fprintf(stderr, "window_startup: no healthy Docking Station: %s\n",
+                     docking.error().c_str());
         return 1;
-    }
-    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
-        const std::string software = "Software\\" + company;
-        setStringValue(software + "\\Creatures Engine", "Default Game", "Docking Station");
-        setStringValue(software + "\\Docking Station", "Main Directory",
-                       docking.install.directory() + "\\Main");
-        setStringValue(software + "\\Docking Station", "Catalogue Directory",
-                       docking.install.directory() + "\\Catalogue");
     }
 #endif
     std::vector<double> ours;

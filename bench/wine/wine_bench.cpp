@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/runner_state.h"
 #include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/win32_system.h"
 #include "support/build_paths.h"
 #include "support/child_process.h"
+#include "support/healthy_docking_station.h"
 #include "support/registry_sandbox.h"
-#include "support/running_engine.h"
 
 namespace {
 
@@ -33,9 +34,6 @@ using CreatureConnection::ConnectionConfig;
 using CreatureConnection::SharedMemoryConnection;
 
 const std::string kScript = "execute\nouts \"DiagnosticTest\"";
-const std::string kMachineCfg =
-    "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
-    "\"Catalogue Directory\" \"Catalogue\"\r\n";
 
 double now() {
     static const double period = [] {
@@ -98,19 +96,6 @@ void info(const char* what, double value, const char* unit) {
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "quenlark_wine_bench: %s\n", why.c_str());
     std::exit(1);
-}
-
-void setHealthyRegistry(const RunningEngine& engine) {
-    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
-        const std::string software = "Software\\" + company;
-        if (!setStringValue(software + "\\Creatures Engine", "Default Game", "Docking Station") ||
-            !setStringValue(software + "\\Docking Station", "Main Directory",
-                            engine.install.directory() + "\\Main") ||
-            !setStringValue(software + "\\Docking Station", "Catalogue Directory",
-                            engine.install.directory() + "\\Catalogue")) {
-            fail("cannot set the registry up");
-        }
-    }
 }
 
 std::function<double()> runOnce(const std::string& program) {
@@ -240,50 +225,18 @@ void checks(int rounds) {
         fail("the healthy run does not pass its connection test");
     }
 
-    using Check = void (DiagnosticRunner::*)();
-    const std::pair<const char*, Check> list[] = {
-        {"checkPlatform", &DiagnosticRunner::checkPlatform},
-        {"checkEngineProcesses", &DiagnosticRunner::checkEngineProcesses},
-        {"detectRunningGame", &DiagnosticRunner::detectRunningGame},
-        {"checkDefaultGame", &DiagnosticRunner::checkDefaultGame},
-        {"analyzeRegistryMismatches", &DiagnosticRunner::analyzeRegistryMismatches},
-        {"checkSharedMemory", &DiagnosticRunner::checkSharedMemory},
-        {"checkConnection", &DiagnosticRunner::checkConnection},
-    };
-    // What the checks before each one leave in the runner, restored before each call.
-    struct Before {
-        std::vector<DiagnosticResult> results;
-        std::vector<EngineProcessInfo> processes;
-        std::vector<RegistryFix> fixes;
-        std::string game, main, catalogue;
-    };
-    std::vector<Before> before;
-    runner.runAll();
-    runner.results.clear();
-    runner.processes.clear();
-    runner.registryFixes.clear();
-    runner.detectedGame.clear();
-    runner.mainDirectory.clear();
-    runner.catalogueDirectory.clear();
-    for (const auto& [name, check] : list) {
-        before.push_back({runner.results, runner.processes, runner.registryFixes,
-                          runner.detectedGame, runner.mainDirectory, runner.catalogueDirectory});
-        (runner.*check)();
+    std::vector<RunnerState> before;
+    for (std::size_t i = 0; i < std::size(kChecksInOrder); ++i) {
+        before.push_back(stateBeforeCheck(runner, i));
     }
 
     std::vector<Series> series{{"runAll", timed([&] { runner.runAll(); }), 10}};
-    for (std::size_t i = 0; i < std::size(list); ++i) {
-        series.push_back({list[i].first,
+    for (std::size_t i = 0; i < std::size(kChecksInOrder); ++i) {
+        series.push_back({kChecksInOrder[i].name,
                           [&, i] {
-                              const Before& state = before[i];
-                              runner.results = state.results;
-                              runner.processes = state.processes;
-                              runner.registryFixes = state.fixes;
-                              runner.detectedGame = state.game;
-                              runner.mainDirectory = state.main;
-                              runner.catalogueDirectory = state.catalogue;
+                              before[i].restore(runner);
                               const double start = now();
-                              (runner.*list[i].second)();
+                              (runner.*kChecksInOrder[i].check)();
                               return now() - start;
                           },
                           10});
@@ -310,9 +263,8 @@ int main(int argc, char** argv) {
 
     programs("no engine", rounds, 0.0);
     {
-        RunningEngine docking("Docking Station", kMachineCfg, {});
-        if (!docking.ready()) fail("the engine emulator did not start: " + docking.error());
-        setHealthyRegistry(docking);
+        HealthyDockingStation docking;
+        if (!docking.ready()) fail("no healthy Docking Station: " + docking.error());
         programs("healthy engine", rounds, 1.3);
         exchanges(rounds);
         checks(rounds);

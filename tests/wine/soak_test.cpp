@@ -12,8 +12,7 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/win32_system.h"
-#include "support/registry_sandbox.h"
-#include "support/running_engine.h"
+#include "support/healthy_docking_station.h"
 
 namespace {
 
@@ -50,21 +49,8 @@ DWORD handleCount() {
 }
 
 TEST(WineSoak, FiveHundredHealthyRunsKeepTheHandleCount) {
-    RegistrySandbox sandbox;
-    RunningEngine docking("Docking Station",
-                          "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
-                          "\"Catalogue Directory\" \"Catalogue\"\r\n",
-                          {});
+    HealthyDockingStation docking;
     ASSERT_TRUE(docking.ready()) << docking.error();
-    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
-        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Creatures Engine", "Default Game",
-                                   "Docking Station"));
-        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Docking Station", "Main Directory",
-                                   docking.install.directory() + "\\Main"));
-        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Docking Station",
-                                   "Catalogue Directory",
-                                   docking.install.directory() + "\\Catalogue"));
-    }
 
     Win32System system;
     DiagnosticRunner runner(system);
