@@ -98,26 +98,32 @@ void info(const char* what, double value, const char* unit) {
     std::exit(1);
 }
 
-std::function<double()> runOnce(const std::string& program) {
-    return timed([program] {
+std::function<double()> runOnce(const std::string& program,
+                                const std::vector<std::string>& args = {}) {
+    return timed([program, args] {
         std::string output;
         DWORD exitCode = 1;
-        if (!runProgram(program, {}, output, exitCode, 30000) || exitCode != 0) {
+        if (!runProgram(program, args, output, exitCode, 30000) || exitCode != 0) {
             fail("cannot run " + program);
         }
     });
 }
 
-// The report program and the bare one, side by side, in the current session.
+// The report program and the bare one, side by side, in the current session; and the
+// report program asked only for its usage line, which runs no check: what its own
+// start-up and exit cost beside the bare program's.
 void programs(const char* session, int rounds, double goal) {
     std::vector<Series> series{{"report", runOnce(reportProgramPath())},
-                               {"bare", runOnce(windowsPath(QUENLARK_BARE_EXIT_EXE))}};
+                               {"bare", runOnce(windowsPath(QUENLARK_BARE_EXIT_EXE))},
+                               {"usage", runOnce(reportProgramPath(), {"--help"})}};
     measure(series, rounds);
     const double report = series[0].median();
     const double bare = series[1].median();
+    const double usage = series[2].median();
     std::printf("\nquenlark-report.exe, %s\n", session);
     info("quenlark-report.exe (ms)", report * 1e3, " ms");
     info("a program that only starts and exits (ms)", bare * 1e3, " ms");
+    info("quenlark-report.exe --help: start-up and exit, no check (ms)", usage * 1e3, " ms");
     const std::string what = std::string("report over bare start-and-exit, ") + session;
     if (goal > 0) {
         ratio(what.c_str(), report / bare, goal);
