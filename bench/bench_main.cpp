@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/runner_state.h"
+#include "bench/check_order.h"
 
 namespace {
 

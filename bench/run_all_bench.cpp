@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "bench/runner_state.h"
+#include "bench/check_order.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/healthy_session.h"

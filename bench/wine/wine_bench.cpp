@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/runner_state.h"
+#include "bench/check_order.h"
 #include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"

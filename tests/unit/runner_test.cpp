@@ -6,6 +6,7 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/runner_state.h"
 
 namespace {
 
@@ -86,24 +87,6 @@ public:
     std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
 };
 
-struct RunState {
-    std::vector<DiagnosticResult> results;
-    std::vector<EngineProcessInfo> processes;
-    std::vector<RegistryFix> registryFixes;
-    std::string detectedGame;
-    std::string mainDirectory;
-    std::string catalogueDirectory;
-
-    explicit RunState(const DiagnosticRunner& runner)
-        : results(runner.results),
-          processes(runner.processes),
-          registryFixes(runner.registryFixes),
-          detectedGame(runner.detectedGame),
-          mainDirectory(runner.mainDirectory),
-          catalogueDirectory(runner.catalogueDirectory) {}
-    bool operator==(const RunState&) const = default;
-};
-
 const DiagnosticResult kPlatformDetection{"Platform Detection", "Windows", DiagnosticStatus::Pass,
                                           DiagnosticCategory::Platform, ""};
 
@@ -133,9 +116,9 @@ TEST(DiagnosticRunner, EachRunReplacesTheWholeState) {
     runner.catalogueDirectory = "C:\\Stale\\Catalogue";
 
     runner.runAll();
-    const RunState first(runner);
+    const RunnerState first = RunnerState::of(runner);
     runner.runAll();
-    const RunState second(runner);
+    const RunnerState second = RunnerState::of(runner);
 
     EXPECT_EQ(second, first);
     ASSERT_FALSE(first.results.empty());
