@@ -130,6 +130,20 @@ struct EmulatedSystem::State {
         return found->second.erase(call) > 0;
     }
 
+    // True when the key refuses some of the access asked for, as another user's key would.
+    bool refusesAccess(const std::string& keyId, std::uint32_t access) const {
+        auto refused = refusedAccess.find(keyId);
+        return refused != refusedAccess.end() && (refused->second & access) != 0;
+    }
+
+    // A new handle to the key, with the access it was opened with.
+    RegKey openKeyHandle(const std::string& keyId, std::uint32_t access) {
+        const std::uintptr_t value = nextKey;
+        nextKey += 4;
+        keys.emplace(value, OpenKey{keyId, access});
+        return static_cast<RegKey>(value);
+    }
+
     // Creates every missing key along the path. A new key's path keeps the spelling of
     // the keys that already existed above it.
     RegistryNode& ensureKey(const std::vector<std::string>& parts) {
@@ -461,14 +475,8 @@ std::int32_t EmulatedSystem::regOpenKey(const std::string& subKey, std::uint32_t
     if (!splitKeyPath(subKey)) return win::kErrorFileNotFound;
     const std::string id = lowerAscii(subKey);
     if (state_->registry.count(id) == 0 && !id.empty()) return win::kErrorFileNotFound;
-    auto refused = state_->refusedAccess.find(id);
-    if (refused != state_->refusedAccess.end() && (refused->second & access) != 0) {
-        return win::kErrorAccessDenied;
-    }
-    const std::uintptr_t value = state_->nextKey;
-    state_->nextKey += 4;
-    state_->keys.emplace(value, State::OpenKey{id, access});
-    key = static_cast<RegKey>(value);
+    if (state_->refusesAccess(id, access)) return win::kErrorAccessDenied;
+    key = state_->openKeyHandle(id, access);
     return win::kSuccess;
 }
 
@@ -510,15 +518,9 @@ std::int32_t EmulatedSystem::regCreateKey(const std::string& subKey, std::uint32
     const std::string id = lowerAscii(subKey);
     auto failure = state_->createFailures.find(id);
     if (failure != state_->createFailures.end()) return failure->second;
-    auto refused = state_->refusedAccess.find(id);
-    if (refused != state_->refusedAccess.end() && (refused->second & access) != 0) {
-        return win::kErrorAccessDenied;
-    }
+    if (state_->refusesAccess(id, access)) return win::kErrorAccessDenied;
     state_->ensureKey(*parts);
-    const std::uintptr_t value = state_->nextKey;
-    state_->nextKey += 4;
-    state_->keys.emplace(value, State::OpenKey{id, access});
-    key = static_cast<RegKey>(value);
+    key = state_->openKeyHandle(id, access);
     return win::kSuccess;
 }
 
