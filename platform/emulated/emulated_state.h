@@ -1,0 +1,242 @@
+// The emulated session's private state, shared by the files that answer each area of
+// the SystemApi (registry, processes, kernel objects, files). Only those files include it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/emulated/emulated_system.h"
+
+namespace emulated {
+
+inline std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Splits a registry path below HKEY_CURRENT_USER into its key names. An empty path
+// names HKEY_CURRENT_USER itself; an empty component (a leading, doubled or trailing
+// backslash) makes the path malformed.
+inline std::optional<std::vector<std::string>> splitKeyPath(const std::string& path) {
+    std::vector<std::string> parts;
+    if (path.empty()) return parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = path.find('\\', start);
+        std::string part = path.substr(start, end == std::string::npos ? end : end - start);
+        if (part.empty()) return std::nullopt;
+        parts.push_back(std::move(part));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// A file path as the file system compares it: ASCII case folded, either slash taken as
+// the separator and runs of separators read as one.
+inline std::string fileKey(const std::string& path) {
+    std::string key;
+    for (char c : lowerAscii(path)) {
+        if (c == '/') c = '\\';
+        if (c == '\\' && !key.empty() && key.back() == '\\') continue;
+        key += c;
+    }
+    return key;
+}
+
+constexpr std::size_t kMaxWaitObjects = 64;  // MAXIMUM_WAIT_OBJECTS
+constexpr std::uint64_t kAllocationGranularity = 0x10000;
+constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // the section rights a view asks for
+constexpr std::uintptr_t kFirstKernelHandle = 0x100;
+constexpr std::uintptr_t kFirstRegistryKey = 0x40000000;
+constexpr std::uint32_t kFirstPid = 1000;
+
+}  // namespace emulated
+
+struct EmulatedSystem::State {
+    struct RegistryNode {
+        std::string spelledPath;
+        // lowered value name -> (name as first spelled, value)
+        std::map<std::string, std::pair<std::string, RegistryValue>> values;
+    };
+    struct OpenKey {
+        std::string keyId;  // lowered path
+        std::uint32_t access = 0;
+    };
+    struct Process {
+        ProcessSetup setup;
+        std::uint32_t pid = 0;
+        bool alive = true;
+    };
+    enum class Kind { Mutex, Event, Mapping };
+    struct Object {
+        Kind kind = Kind::Mutex;
+        std::string name;
+        std::optional<std::uint32_t> allowedAccess;
+        // mutex
+        std::uint32_t owner = 0;
+        std::uint32_t recursion = 0;
+        bool abandoned = false;
+        // event
+        bool manualReset = false;
+        bool signalled = false;
+        // file mapping
+        std::vector<std::byte> memory;
+        std::size_t size = 0;
+        bool failMapView = false;
+    };
+    struct KernelHandle {
+        std::optional<std::size_t> process;  // index into processes
+        std::shared_ptr<Object> object;
+        std::uint32_t access = 0;
+    };
+    struct View {
+        std::byte* address = nullptr;
+        std::shared_ptr<Object> mapping;
+    };
+
+    std::map<std::string, RegistryNode> registry;  // lowered path -> node
+    std::map<std::string, std::uint32_t> refusedAccess;
+    std::map<std::string, std::int32_t> createFailures;
+    std::map<std::string, std::int32_t> setFailures;
+    std::map<std::uintptr_t, OpenKey> keys;
+    std::uintptr_t nextKey = emulated::kFirstRegistryKey;
+
+    std::vector<Process> processes;
+    std::uint32_t nextPid = emulated::kFirstPid;
+    bool failSnapshots = false;
+
+    std::map<std::string, std::shared_ptr<Object>> objects;
+    std::map<std::string, std::function<void()>> eventHandlers;
+    std::map<std::uintptr_t, KernelHandle> handles;
+    std::uintptr_t nextHandle = emulated::kFirstKernelHandle;
+    std::vector<View> views;
+
+    std::map<std::string, std::string> files;  // fileKey -> contents
+    std::uint64_t clock = 0;
+
+    std::map<Operation, int> callCounts;
+    std::map<Operation, std::set<int>> failingCalls;
+
+    // Counts one call of the operation; true when a failure was injected for it.
+    bool injectedFailure(Operation operation) {
+        const int call = ++callCounts[operation];
+        auto found = failingCalls.find(operation);
+        if (found == failingCalls.end()) return false;
+        return found->second.erase(call) > 0;
+    }
+
+    // True when the key refuses some of the access asked for, as another user's key would.
+    bool refusesAccess(const std::string& keyId, std::uint32_t access) const {
+        auto refused = refusedAccess.find(keyId);
+        return refused != refusedAccess.end() && (refused->second & access) != 0;
+    }
+
+    // A new handle to the key, with the access it was opened with.
+    RegKey openKeyHandle(const std::string& keyId, std::uint32_t access) {
+        const std::uintptr_t value = nextKey;
+        nextKey += 4;
+        keys.emplace(value, OpenKey{keyId, access});
+        return static_cast<RegKey>(value);
+    }
+
+    // Creates every missing key along the path. A new key's path keeps the spelling of
+    // the keys that already existed above it.
+    RegistryNode& ensureKey(const std::vector<std::string>& parts) {
+        RegistryNode* node = &registry[""];
+        std::string id;
+        for (const std::string& part : parts) {
+            if (!id.empty()) id += '\\';
+            id += emulated::lowerAscii(part);
+            const std::string spelled =
+                node->spelledPath.empty() ? part : node->spelledPath + "\\" + part;
+            node = &registry.try_emplace(id, RegistryNode{spelled, {}}).first->second;
+        }
+        return *node;
+    }
+
+    Process* liveProcess(std::uint32_t pid) {
+        for (Process& process : processes) {
+            if (process.pid == pid && process.alive) return &process;
+        }
+        return nullptr;
+    }
+
+    bool pidAlive(std::uint32_t pid) { return pid == kCallerPid || liveProcess(pid) != nullptr; }
+
+    Handle addHandle(KernelHandle entry) {
+        const std::uintptr_t value = nextHandle;
+        nextHandle += 4;
+        handles.emplace(value, std::move(entry));
+        return static_cast<Handle>(value);
+    }
+
+    KernelHandle* handle(Handle value) {
+        auto found = handles.find(static_cast<std::uintptr_t>(value));
+        return found == handles.end() ? nullptr : &found->second;
+    }
+
+    Object* objectHandle(Handle value, Kind kind) {
+        KernelHandle* entry = handle(value);
+        if (entry == nullptr || !entry->object || entry->object->kind != kind) return nullptr;
+        return entry->object.get();
+    }
+
+    Handle openObject(const std::string& name, Kind kind, std::uint32_t access) {
+        auto found = objects.find(name);
+        if (found == objects.end() || found->second->kind != kind) return Handle::Null;
+        const Object& object = *found->second;
+        if (object.allowedAccess && (access & ~*object.allowedAccess) != 0) return Handle::Null;
+        return addHandle({std::nullopt, found->second, access});
+    }
+
+    Object& namedObject(const std::string& name) {
+        auto found = objects.find(name);
+        if (found == objects.end()) {
+            throw std::out_of_range("EmulatedSystem: no object named \"" + name + "\"");
+        }
+        return *found->second;
+    }
+
+    // Whether a wait on this handle would be satisfied now.
+    bool signalled(const KernelHandle& entry) const {
+        if (entry.process) return !processes[*entry.process].alive;
+        const Object& object = *entry.object;
+        switch (object.kind) {
+            case Kind::Event: return object.signalled;
+            case Kind::Mutex:
+                return object.owner == 0 || object.owner == kCallerPid || object.abandoned;
+            case Kind::Mapping: return false;
+        }
+        return false;
+    }
+
+    // Applies what a satisfied wait does to the object; true when it was an abandoned
+    // mutex.
+    static bool acquire(KernelHandle& entry) {
+        if (entry.process) return false;
+        Object& object = *entry.object;
+        if (object.kind == Kind::Event) {
+            if (!object.manualReset) object.signalled = false;
+            return false;
+        }
+        const bool wasAbandoned = object.abandoned;
+        if (object.owner == kCallerPid && !wasAbandoned) {
+            ++object.recursion;
+        } else {
+            object.owner = kCallerPid;
+            object.recursion = 1;
+            object.abandoned = false;
+        }
+        return wasAbandoned;
+    }
+};
