@@ -97,6 +97,11 @@ public:
 
     // Files: the whole file's bytes, unconverted, or nothing when it cannot be opened.
     virtual std::optional<std::string> readFile(const std::string& path) = 0;
+
+    // Beyond this session: the host that Wine runs on.
+    // Wine's version as ntdll's wine_get_version gives it, or nothing when this is not
+    // Wine (real Windows, or a native build).
+    virtual std::optional<std::string> wineVersion() = 0;
 };
 
 // The operating system this build runs on: Win32System on Windows, HostSystem elsewhere.

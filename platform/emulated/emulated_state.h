@@ -122,6 +122,7 @@ struct EmulatedSystem::State {
     std::vector<View> views;
 
     std::map<std::string, std::string> files;  // fileKey -> contents
+    std::optional<std::string> wineVersion;
     std::uint64_t clock = 0;
 
     std::map<Operation, int> callCounts;

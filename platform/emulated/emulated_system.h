@@ -99,6 +99,10 @@ public:
     void addFile(const std::string& path, std::string contents);
     void removeFile(const std::string& path);
 
+    // ---- Beyond the session ----
+    // What wine_get_version answers: nothing (the default) models real Windows.
+    void setWineVersion(std::optional<std::string> version);
+
     // ---- Clock and accounting ----
     std::uint64_t clockMs() const;
     std::size_t openHandleCount() const;  // kernel handles the caller holds
@@ -160,6 +164,7 @@ public:
     void sleep(std::uint32_t milliseconds) override;
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
+    std::optional<std::string> wineVersion() override;
 
 private:
     struct State;

@@ -37,4 +37,5 @@ public:
     void sleep(std::uint32_t milliseconds) override;
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
+    std::optional<std::string> wineVersion() override;
 };

@@ -574,4 +574,13 @@ TEST(EmulatedText, WideToUtf8ConvertsLikeWindows) {
     EXPECT_EQ(system.wideToUtf8(u"engine.exe"), "engine.exe");
 }
 
+TEST(EmulatedBeyondTheSession, IsWindowsUntilAWineVersionIsSet) {
+    EmulatedSystem system;
+    EXPECT_EQ(system.wineVersion(), std::nullopt);
+    system.setWineVersion("8.0");
+    EXPECT_EQ(system.wineVersion(), std::optional<std::string>("8.0"));
+    system.setWineVersion(std::nullopt);
+    EXPECT_EQ(system.wineVersion(), std::nullopt);
+}
+
 }  // namespace

@@ -74,6 +74,7 @@ public:
     std::optional<std::string> readFile(const std::string& path) override {
         return target_.readFile(path);
     }
+    std::optional<std::string> wineVersion() override { return target_.wineVersion(); }
 
 protected:
     // An access mask or flag word as the watching tests write it: "0x" and upper-case hex.

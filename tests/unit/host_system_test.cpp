@@ -353,6 +353,11 @@ TEST(HostSystem, HasNoNamedObjects) {
     EXPECT_TRUE(host.closeHandle(self));
 }
 
+TEST(HostSystem, IsNotWine) {
+    HostSystem host;
+    EXPECT_EQ(host.wineVersion(), std::nullopt);
+}
+
 TEST(HostSystem, SleepsForReal) {
     HostSystem host;
     const auto start = std::chrono::steady_clock::now();

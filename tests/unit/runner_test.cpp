@@ -85,6 +85,7 @@ public:
         return std::string(text.begin(), text.end());  // the names here are ASCII
     }
     std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> wineVersion() override { return std::nullopt; }
 };
 
 const DiagnosticResult kPlatformDetection{"Platform Detection", "Windows", DiagnosticStatus::Pass,

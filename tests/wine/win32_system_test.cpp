@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,14 @@ TEST(Win32SystemFiles, ReadsAWholeFileUnconvertedAndNothingForAMissingOne) {
     EXPECT_EQ(system.readFile(install.directory() + "\\machine.cfg"),
               std::optional<std::string>("\"Game Name\" \"Docking Station\"\r\nlast"));
     EXPECT_EQ(system.readFile(install.directory() + "\\absent.cfg"), std::nullopt);
+}
+
+// These tests run under Wine, whose ntdll says which version it is ("8.0", "9.0-rc1").
+TEST(Win32SystemBeyondTheSession, WineTellsItsVersion) {
+    Win32System system;
+    const std::optional<std::string> version = system.wineVersion();
+    ASSERT_TRUE(version.has_value());
+    EXPECT_TRUE(std::regex_search(*version, std::regex("^[0-9]+\\.[0-9]+"))) << *version;
 }
 
 }  // namespace
