@@ -81,6 +81,11 @@ public:
                                      std::uint32_t offsetLow, std::size_t bytes) = 0;
     // UnmapViewOfFile(address)
     virtual bool unmapViewOfFile(const std::byte* address) = 0;
+    // GetLastError(): the status a failed open (OpenMutexA, OpenEventA, OpenFileMappingA,
+    // OpenProcess) left behind, so that ERROR_ACCESS_DENIED (the object or process is
+    // there but refuses these rights) is told apart from ERROR_FILE_NOT_FOUND (no such
+    // object). Ask right after the call that failed; after a success it means nothing.
+    virtual std::uint32_t lastError() = 0;
 
     // Waits and signals. The waits return the Windows wait codes (win::kWait*).
     virtual std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) = 0;

@@ -7,6 +7,13 @@
 
 using namespace emulated;
 
+namespace {
+
+// An injected failed open reads as an object that has just gone away.
+constexpr std::int32_t kInjectedOpenStatus = win::kErrorFileNotFound;
+
+}  // namespace
+
 // ---- Named kernel objects ----
 
 void EmulatedSystem::createMutex(const std::string& name, std::uint32_t ownerPid) {
@@ -99,17 +106,19 @@ std::uint32_t EmulatedSystem::mutexOwner(const std::string& name) const {
 // ---- SystemApi: named objects ----
 
 Handle EmulatedSystem::openMutex(std::uint32_t access, bool, const std::string& name) {
-    if (state_->injectedFailure(Operation::OpenMutex)) return Handle::Null;
+    if (state_->injectedFailure(Operation::OpenMutex)) return state_->failOpen(kInjectedOpenStatus);
     return state_->openObject(name, State::Kind::Mutex, access);
 }
 
 Handle EmulatedSystem::openEvent(std::uint32_t access, bool, const std::string& name) {
-    if (state_->injectedFailure(Operation::OpenEvent)) return Handle::Null;
+    if (state_->injectedFailure(Operation::OpenEvent)) return state_->failOpen(kInjectedOpenStatus);
     return state_->openObject(name, State::Kind::Event, access);
 }
 
 Handle EmulatedSystem::openFileMapping(std::uint32_t access, bool, const std::string& name) {
-    if (state_->injectedFailure(Operation::OpenFileMapping)) return Handle::Null;
+    if (state_->injectedFailure(Operation::OpenFileMapping)) {
+        return state_->failOpen(kInjectedOpenStatus);
+    }
     return state_->openObject(name, State::Kind::Mapping, access);
 }
 
@@ -133,6 +142,10 @@ MappedView EmulatedSystem::mapViewOfFile(Handle mapping, std::uint32_t access,
     const MappedView view{object.memory.data() + offset, bytes == 0 ? available : bytes};
     state_->views.push_back({view.address, entry->object});
     return view;
+}
+
+std::uint32_t EmulatedSystem::lastError() {
+    return state_->lastError;
 }
 
 bool EmulatedSystem::unmapViewOfFile(const std::byte* address) {

@@ -64,16 +64,21 @@ std::optional<std::vector<ProcessEntry>> EmulatedSystem::snapshotProcesses() {
     return entries;
 }
 
+// As OpenProcess fails: a pid that names no live process with ERROR_INVALID_PARAMETER
+// (an injected failure reads the same, as a process that has just ended), a process
+// that refuses to be opened with ERROR_ACCESS_DENIED.
 Handle EmulatedSystem::openProcess(std::uint32_t access, bool, std::uint32_t pid) {
-    if (state_->injectedFailure(Operation::OpenProcess)) return Handle::Null;
+    if (state_->injectedFailure(Operation::OpenProcess)) {
+        return state_->failOpen(win::kErrorInvalidParameter);
+    }
     for (std::size_t i = 0; i < state_->processes.size(); ++i) {
         const State::Process& process = state_->processes[i];
         if (process.pid == pid && process.alive) {
-            if (!process.setup.openable) return Handle::Null;
+            if (!process.setup.openable) return state_->failOpen(win::kErrorAccessDenied);
             return state_->addHandle({i, nullptr, access});
         }
     }
-    return Handle::Null;
+    return state_->failOpen(win::kErrorInvalidParameter);
 }
 
 bool EmulatedSystem::queryFullProcessImageName(Handle process, std::uint32_t flags,

@@ -125,6 +125,8 @@ struct EmulatedSystem::State {
     std::optional<std::string> wineVersion;
     std::uint64_t clock = 0;
 
+    std::uint32_t lastError = 0;  // what GetLastError would say after the latest failed open
+
     std::map<Operation, int> callCounts;
     std::map<Operation, std::set<int>> failingCalls;
 
@@ -192,11 +194,23 @@ struct EmulatedSystem::State {
         return entry->object.get();
     }
 
+    // A failed open: Null, with `status` left as the last error.
+    Handle failOpen(std::int32_t status) {
+        lastError = static_cast<std::uint32_t>(status);
+        return Handle::Null;
+    }
+
+    // As Windows opens a named object: no such name is ERROR_FILE_NOT_FOUND, a name held
+    // by an object of another kind ERROR_INVALID_HANDLE, rights the object does not grant
+    // ERROR_ACCESS_DENIED.
     Handle openObject(const std::string& name, Kind kind, std::uint32_t access) {
         auto found = objects.find(name);
-        if (found == objects.end() || found->second->kind != kind) return Handle::Null;
+        if (found == objects.end()) return failOpen(win::kErrorFileNotFound);
+        if (found->second->kind != kind) return failOpen(win::kErrorInvalidHandle);
         const Object& object = *found->second;
-        if (object.allowedAccess && (access & ~*object.allowedAccess) != 0) return Handle::Null;
+        if (object.allowedAccess && (access & ~*object.allowedAccess) != 0) {
+            return failOpen(win::kErrorAccessDenied);
+        }
         return addHandle({std::nullopt, found->second, access});
     }
 

@@ -35,7 +35,7 @@ public:
         std::u16string exeName;  // as the snapshot shows it
         std::string imagePath;   // as QueryFullProcessImageNameA returns it
         std::uint32_t pid = 0;   // 0: the model picks the next free id
-        bool openable = true;    // OpenProcess succeeds (for any access)
+        bool openable = true;    // OpenProcess succeeds (for any access); else ERROR_ACCESS_DENIED
         bool queryable = true;   // QueryFullProcessImageNameA succeeds
         bool listed = true;      // appears in snapshots
     };
@@ -79,7 +79,8 @@ public:
     // A file mapping of `size` bytes, zero-filled; returns its memory for the test to fill.
     std::span<std::byte> createFileMapping(const std::string& name, std::size_t size);
     std::span<std::byte> fileMappingMemory(const std::string& name);
-    // Opening the object succeeds only for access masks within `allowedAccess`. This,
+    // Opening the object succeeds only for access masks within `allowedAccess`; any other
+    // open fails with ERROR_ACCESS_DENIED, as an object whose DACL refuses it. This,
     // failMapView and signalEvent throw std::out_of_range for a name that does not exist.
     void restrictObjectAccess(const std::string& name, std::uint32_t allowedAccess);
     // MapViewOfFile of this mapping fails.
@@ -113,7 +114,9 @@ public:
 
     // Fault injection by call count: the nth call (1-based, counted from now) of the
     // named operation fails as that operation fails on Windows: registry calls with
-    // ERROR_ACCESS_DENIED, opens with a null handle, MapView with an empty view, Wait
+    // ERROR_ACCESS_DENIED, opens with a null handle (the last error as for an object or
+    // process that has just gone: ERROR_FILE_NOT_FOUND, for OpenProcess
+    // ERROR_INVALID_PARAMETER), MapView with an empty view, Wait
     // with WAIT_FAILED, the others with nothing or false.
     enum class Operation {
         RegOpenKey,
@@ -155,6 +158,7 @@ public:
     MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
+    std::uint32_t lastError() override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;

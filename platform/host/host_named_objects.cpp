@@ -1,19 +1,22 @@
-// The host system has no named kernel objects: nothing opens, nothing can be waited
-// for or signalled. Sleep is real.
+// The host system has no named kernel objects: nothing opens (each open finds no such
+// object), nothing can be waited for or signalled. Sleep is real.
 #include <chrono>
 #include <thread>
 
 #include "platform/host/host_system.h"
 
 Handle HostSystem::openMutex(std::uint32_t, bool, const std::string&) {
+    lastError_ = static_cast<std::uint32_t>(win::kErrorFileNotFound);
     return Handle::Null;
 }
 
 Handle HostSystem::openEvent(std::uint32_t, bool, const std::string&) {
+    lastError_ = static_cast<std::uint32_t>(win::kErrorFileNotFound);
     return Handle::Null;
 }
 
 Handle HostSystem::openFileMapping(std::uint32_t, bool, const std::string&) {
+    lastError_ = static_cast<std::uint32_t>(win::kErrorFileNotFound);
     return Handle::Null;
 }
 
@@ -24,6 +27,10 @@ MappedView HostSystem::mapViewOfFile(Handle, std::uint32_t, std::uint32_t, std::
 
 bool HostSystem::unmapViewOfFile(const std::byte*) {
     return false;
+}
+
+std::uint32_t HostSystem::lastError() {
+    return lastError_;
 }
 
 std::uint32_t HostSystem::waitForSingleObject(Handle, std::uint32_t) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -47,11 +48,21 @@ std::optional<std::vector<ProcessEntry>> HostSystem::snapshotProcesses() {
 
 // Any access is granted: what may really be read is settled when the image path is
 // queried (another user's process opens, but its path is refused).
+// A pid that names no process fails as OpenProcess does, with ERROR_INVALID_PARAMETER;
+// a /proc entry this user may not open, with ERROR_ACCESS_DENIED.
 Handle HostSystem::openProcess(std::uint32_t, bool, std::uint32_t pid) {
-    if (pid == 0) return Handle::Null;
+    if (pid == 0) {
+        lastError_ = static_cast<std::uint32_t>(win::kErrorInvalidParameter);
+        return Handle::Null;
+    }
     const std::string path = "/proc/" + std::to_string(pid);
     const int directory = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return Handle::Null;
+    if (directory < 0) {
+        lastError_ = static_cast<std::uint32_t>(errno == EACCES || errno == EPERM
+                                                    ? win::kErrorAccessDenied
+                                                    : win::kErrorInvalidParameter);
+        return Handle::Null;
+    }
     const std::lock_guard lock(mutex_);
     lastHandle_ += 4;
     processDirectories_.emplace(lastHandle_, directory);

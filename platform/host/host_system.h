@@ -20,10 +20,15 @@
 // knows as "this may not be written", rather than pretending the write went through.
 // No key is ever open, so the calls on a key return ERROR_INVALID_HANDLE.
 //
-// Named objects: none exist, so every open returns Null; the waits on anything return
-// WAIT_FAILED and the signals fail. Sleep is a real sleep.
+// Named objects: none exist, so every open returns Null and leaves ERROR_FILE_NOT_FOUND
+// as the last error; the waits on anything return WAIT_FAILED and the signals fail.
+// Sleep is a real sleep.
+//
+// The last error is kept per system, not per thread: it answers for the latest failed
+// open made through this object.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -57,6 +62,7 @@ public:
     MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
+    std::uint32_t lastError() override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;
@@ -77,4 +83,5 @@ private:
     mutable std::mutex mutex_;
     std::map<std::uintptr_t, int> processDirectories_;
     std::uintptr_t lastHandle_ = 0;
+    std::atomic<std::uint32_t> lastError_ = 0;
 };

@@ -147,6 +147,10 @@ bool Win32System::unmapViewOfFile(const std::byte* address) {
     return UnmapViewOfFile(address) != FALSE;
 }
 
+std::uint32_t Win32System::lastError() {
+    return GetLastError();
+}
+
 std::uint32_t Win32System::waitForSingleObject(Handle handle, std::uint32_t timeoutMs) {
     return WaitForSingleObject(toWin(handle), timeoutMs);
 }

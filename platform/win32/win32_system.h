@@ -28,6 +28,7 @@ public:
     MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
+    std::uint32_t lastError() override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;

@@ -195,9 +195,12 @@ TEST(EmulatedProcesses, SnapshotOpenQueryAndEnd) {
     EXPECT_EQ((*snapshot)[1].exeName, u"\u00e9ngine.exe");
     EXPECT_EQ((*snapshot)[1].pid, 4242u);
 
+    // A process that refuses to open is there; a pid without a process names nothing.
     EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, locked),
               Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
     EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, 7), Handle::Null);
+    EXPECT_EQ(system.lastError(), 87u);
 
     const Handle process = system.openProcess(win::kProcessQueryLimitedInformation, false, engine);
     ASSERT_NE(process, Handle::Null);
@@ -220,6 +223,7 @@ TEST(EmulatedProcesses, SnapshotOpenQueryAndEnd) {
     EXPECT_FALSE(system.processAlive(engine));
     EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, engine),
               Handle::Null);
+    EXPECT_EQ(system.lastError(), 87u);
     EXPECT_EQ(system.waitForSingleObject(waitable, 100), win::kWaitObject0);
     ASSERT_EQ(system.snapshotProcesses()->size(), 1u);
 
@@ -241,9 +245,14 @@ TEST(EmulatedObjects, OpenChecksKindAndAllowedAccess) {
     system.createFileMapping("F", 64);
     system.restrictObjectAccess("F", win::kFileMapRead);
 
+    // The last error tells a name of another kind (6), no such name (2) and refused
+    // rights (5) apart.
     EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, "M"), Handle::Null);
+    EXPECT_EQ(system.lastError(), 6u);
     EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, "m"), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);
     EXPECT_EQ(system.openFileMapping(win::kFileMapAllAccess, false, "F"), Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
     const Handle reader = system.openFileMapping(win::kFileMapRead, false, "F");
     ASSERT_NE(reader, Handle::Null);
     EXPECT_FALSE(system.mapViewOfFile(reader, win::kFileMapAllAccess, 0, 0, 0));
@@ -255,6 +264,7 @@ TEST(EmulatedObjects, OpenChecksKindAndAllowedAccess) {
     // An object removed by its owner lives on through the handles and views still open.
     system.removeObject("F");
     EXPECT_EQ(system.openFileMapping(win::kFileMapRead, false, "F"), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);
     EXPECT_EQ(system.openViewCount(), 1u);
     EXPECT_TRUE(system.unmapViewOfFile(view.address));
     EXPECT_FALSE(system.unmapViewOfFile(view.address));
@@ -365,6 +375,7 @@ TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
     const Handle first = system.openMutex(win::kMutexAllAccess, false, "M");
     EXPECT_NE(first, Handle::Null);
     EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, "M"), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);  // as if the object had just gone
     const Handle third = system.openMutex(win::kMutexAllAccess, false, "M");
     EXPECT_NE(third, Handle::Null);
 

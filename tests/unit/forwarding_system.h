@@ -57,6 +57,7 @@ public:
     bool unmapViewOfFile(const std::byte* address) override {
         return target_.unmapViewOfFile(address);
     }
+    std::uint32_t lastError() override { return target_.lastError(); }
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override {
         return target_.waitForSingleObject(handle, timeoutMs);
     }

@@ -165,6 +165,7 @@ TEST(HostSystem, AnEndedProcessIsNotListedAndDoesNotOpen) {
 
     EXPECT_EQ(listedName(host, pid), std::nullopt);
     EXPECT_EQ(host.openProcess(win::kProcessQueryLimitedInformation, false, pid), Handle::Null);
+    EXPECT_EQ(host.lastError(), 87u);  // ERROR_INVALID_PARAMETER, as for a pid of no process
     // A handle opened before the end no longer answers, for this or any later process.
     char buffer[win::kMaxPath];
     std::uint32_t size = win::kMaxPath;
@@ -334,10 +335,18 @@ TEST(HostSystem, HasNoRegistry) {
 
 TEST(HostSystem, HasNoNamedObjects) {
     HostSystem host;
+    // Each open finds no such object (ERROR_FILE_NOT_FOUND), even after another failure.
+    EXPECT_EQ(host.openProcess(win::kSynchronize, false, 0), Handle::Null);
+    EXPECT_EQ(host.lastError(), 87u);
     EXPECT_EQ(host.openMutex(win::kMutexAllAccess, false, "Docking Station_mutex"), Handle::Null);
+    EXPECT_EQ(host.lastError(), 2u);
+    EXPECT_EQ(host.openProcess(win::kSynchronize, false, 0), Handle::Null);
     EXPECT_EQ(host.openEvent(win::kEventAllAccess, false, "Docking Station_request"), Handle::Null);
+    EXPECT_EQ(host.lastError(), 2u);
+    EXPECT_EQ(host.openProcess(win::kSynchronize, false, 0), Handle::Null);
     EXPECT_EQ(host.openFileMapping(win::kFileMapAllAccess, false, "Docking Station_mem"),
               Handle::Null);
+    EXPECT_EQ(host.lastError(), 2u);
     EXPECT_FALSE(host.mapViewOfFile(Handle::Null, win::kFileMapAllAccess, 0, 0, 0));
 
     // Even a handle that is open (a process) cannot be waited for here.

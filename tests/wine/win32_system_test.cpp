@@ -123,8 +123,11 @@ TEST(Win32SystemNamedObjects, ObjectsThatDoNotExistAreNotOpened) {
     Win32System system;
     const auto names = objectNamesFor("Creatures Village");
     EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, names.mutex), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);
     EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, names.request), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);
     EXPECT_EQ(system.openFileMapping(win::kFileMapAllAccess, false, names.memory), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);
 }
 
 TEST(Win32SystemWaits, MutexEventAndAbandonedMutexGiveTheWindowsCodes) {
