@@ -1,8 +1,12 @@
 // The running-game check: locates the engine directory, reads its machine.cfg and, when
 // a specific game is named there, records the game and its two directories.
+#include <optional>
+#include <string>
+
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/engine_locator.h"
 #include "diagnostics/machine_cfg.h"
+#include "diagnostics/registry_key_name.h"
 
 void DiagnosticRunner::detectRunningGame() {
     DiagnosticResult result{"Actual Running Game Detection", "", DiagnosticStatus::Pass,
@@ -21,6 +25,13 @@ void DiagnosticRunner::detectRunningGame() {
         result.status = DiagnosticStatus::Warn;
         result.details = "Could not determine specific game name from machine.cfg";
         result.recommendation = "Check that machine.cfg exists and contains 'Game Name' key";
+    } else if (const std::optional<std::string> fault = keyNameFault(game)) {
+        // Every registry path of the game is built from its name: a name that cannot be
+        // one key name leaves the game unknown, so nothing is read or proposed under it.
+        result.status = DiagnosticStatus::Warn;
+        result.details = "Game name in machine.cfg cannot be a registry key name (" + *fault +
+                         "): " + shownName(game);
+        result.recommendation = "Correct the 'Game Name' key in machine.cfg";
     } else {
         result.details = "Detected: " + game;
         detectedGame = game;

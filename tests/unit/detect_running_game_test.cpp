@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "tests/unit/discovery_fixtures.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string kEngineFolder = "C:\\Program Files\\Docking Station";
 const std::string kCfgPath = kEngineFolder + "\\machine.cfg";
@@ -120,6 +123,98 @@ TEST(DetectRunningGame, RecordsTheGameOnlyWhenASpecificOneIsNamed) {
         EXPECT_EQ(runner.catalogueDirectory, c.catalogueDirectory);
         EXPECT_TRUE(system.nothingOpen());
     }
+}
+
+struct UnusableNameCase {
+    const char* what;
+    std::string gameName;  // as machine.cfg holds it, quoted
+    std::string details;
+};
+
+const UnusableNameCase kUnusableNameCases[] = {
+    {"a NUL", "Docking Station\0Evil"s,
+     "Game name in machine.cfg cannot be a registry key name (holds a NUL): "
+     "Docking Station\\x00Evil"},
+    {"an escape sequence", "Docking\x1B[31mStation",
+     "Game name in machine.cfg cannot be a registry key name (holds a control byte): "
+     "Docking\\x1B[31mStation"},
+    {"a tab inside", "Docking\tStation",
+     "Game name in machine.cfg cannot be a registry key name (holds a control byte): "
+     "Docking\\x09Station"},
+    {"a DEL", "Docking Station\x7F",
+     "Game name in machine.cfg cannot be a registry key name (holds a control byte): "
+     "Docking Station\\x7F"},
+    {"a backslash", "Docking Station\\..\\Evil",
+     "Game name in machine.cfg cannot be a registry key name (holds a backslash): "
+     "Docking Station\\..\\Evil"},
+    {"256 characters", std::string(256, 'D'),
+     "Game name in machine.cfg cannot be a registry key name (256 characters; a key name "
+     "holds at most 255): " +
+         std::string(64, 'D') + "..."},
+    {"a NUL in a long name", std::string(300, 'D') + std::string(1, '\0'),
+     "Game name in machine.cfg cannot be a registry key name (holds a NUL): " +
+         std::string(64, 'D') + "..."},
+};
+
+TEST(DetectRunningGame, AGameNameThatCannotBeAKeyNameLeavesTheGameUnknown) {
+    for (const UnusableNameCase& c : kUnusableNameCases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        installDockingStation(system);
+        system.addFile(kCfgPath, "\"Game Name\" \"" + c.gameName +
+                                     "\"\r\n\"Main Directory\" .\r\n\"Catalogue Directory\" C\r\n");
+        DiagnosticRunner runner(system);
+
+        runner.detectRunningGame();
+
+        const DiagnosticResult expected{"Actual Running Game Detection", c.details,
+                                        DiagnosticStatus::Warn, DiagnosticCategory::Platform,
+                                        "Correct the 'Game Name' key in machine.cfg"};
+        EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
+        EXPECT_EQ(runner.detectedGame, "");
+        EXPECT_EQ(runner.mainDirectory, "");
+        EXPECT_EQ(runner.catalogueDirectory, "");
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(DetectRunningGame, AGameNameOf255CharactersIsStillAGame) {
+    const std::string name(255, 'D');
+    EmulatedSystem system;
+    installDockingStation(system);
+    system.addFile(kCfgPath, "\"Game Name\" \"" + name + "\"\n");
+    DiagnosticRunner runner(system);
+
+    runner.detectRunningGame();
+
+    ASSERT_EQ(runner.results.size(), 1u);
+    EXPECT_EQ(runner.results[0].status, DiagnosticStatus::Pass);
+    EXPECT_EQ(runner.results[0].details, "Detected: " + name);
+    EXPECT_EQ(runner.detectedGame, name);
+}
+
+// The confirmation box, the writes and the next run all used the name: with it refused,
+// the whole run proposes nothing and writes nothing.
+TEST(DetectRunningGame, AnUnusableGameNameEndsInNoAnalysisAndNoFix) {
+    EmulatedSystem system;
+    installDockingStation(system);
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\0Evil\"\n"s);
+    const EmulatedSystem::RegistryTree before = system.registryTree();
+    DiagnosticRunner runner(system);
+
+    runner.runAll();
+
+    const auto analysis = std::find_if(
+        runner.results.begin(), runner.results.end(),
+        [](const DiagnosticResult& r) { return r.testName == "Registry Mismatch Analysis"; });
+    ASSERT_NE(analysis, runner.results.end());
+    EXPECT_EQ(analysis->details, "Cannot analyze mismatches - actual game name unknown");
+    EXPECT_EQ(analysis->status, DiagnosticStatus::Info);
+    EXPECT_TRUE(runner.registryFixes.empty());
+    for (const DiagnosticResult& r : runner.results)
+        EXPECT_NE(r.testName, "Registry Fixes Available");
+    EXPECT_EQ(system.registryTree(), before);
+    EXPECT_TRUE(system.nothingOpen());
 }
 
 TEST(DetectRunningGame, NoEngineDirectoryIsInfoAndLeavesTheFieldsEmpty) {
