@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/check_order.h"
+#include "diagnostics/diagnostic_runner.h"
 
 namespace {
 
@@ -69,15 +69,17 @@ void wholeRun(Figures& f) {
     Figures::info("runAll, healthy engine (us)", healthy * 1e6, " us");
     Figures::info("healthy engine / no engine", healthy / noEngine, "x");
 
-    std::printf("\nEach check of a healthy run, timed alone, as a share of all seven\n");
-    double checks[7] = {};
+    std::printf("\nEach check of a healthy run, timed alone, as a share of all of them\n");
+    const auto table = DiagnosticRunner::checks();
+    std::vector<double> checks;
     double sum = 0.0;
-    for (int i = 0; i < 7; ++i) {
-        checks[i] = f.at("Check_HealthyEngine/" + std::to_string(i));
-        sum += checks[i];
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        checks.push_back(f.at("Check_HealthyEngine/" + std::to_string(i)));
+        sum += checks.back();
     }
-    for (int i = 0; i < 7; ++i) {
-        std::printf("  %-28s %8.2f us  %5.1f%%\n", kChecksInOrder[i].name, checks[i] * 1e6,
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string name(table[i].name);
+        std::printf("  %-28s %8.2f us  %5.1f%%\n", name.c_str(), checks[i] * 1e6,
                     100.0 * checks[i] / sum);
     }
     Figures::info("sum of the checks alone / whole healthy run", sum / healthy, "x");

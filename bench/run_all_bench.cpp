@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "bench/check_order.h"
+#include "bench/state_before_check.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/healthy_session.h"
@@ -41,16 +41,18 @@ void Check_HealthyEngine(benchmark::State& state) {
     DiagnosticRunner runner(system);
     runner.runAll();
     const RunnerState before = stateBeforeCheck(runner, index);
-    const RunnerCheck check = kChecksInOrder[index].check;
+    const DiagnosticRunner::Check check = DiagnosticRunner::checks()[index].run;
 
     for (auto _ : state) {
-        before.restore(runner);
+        runner.state() = before;
         const auto start = std::chrono::steady_clock::now();
         (runner.*check)();
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
 }
-BENCHMARK(Check_HealthyEngine)->DenseRange(0, 6)->UseManualTime();
+BENCHMARK(Check_HealthyEngine)
+    ->DenseRange(0, static_cast<int>(DiagnosticRunner::checks().size()) - 1)
+    ->UseManualTime();
 
 }  // namespace

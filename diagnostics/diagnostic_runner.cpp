@@ -1,22 +1,29 @@
 #include "diagnostics/diagnostic_runner.h"
 
+namespace {
+
+// Later checks read what earlier ones found, so the order is binding.
+constexpr DiagnosticRunner::NamedCheck kChecks[] = {
+    {"checkPlatform", &DiagnosticRunner::checkPlatform},
+    {"checkEngineProcesses", &DiagnosticRunner::checkEngineProcesses},
+    {"detectRunningGame", &DiagnosticRunner::detectRunningGame},
+    {"checkDefaultGame", &DiagnosticRunner::checkDefaultGame},
+    {"analyzeRegistryMismatches", &DiagnosticRunner::analyzeRegistryMismatches},
+    {"checkSharedMemory", &DiagnosticRunner::checkSharedMemory},
+    {"checkConnection", &DiagnosticRunner::checkConnection},
+};
+
+}  // namespace
+
 DiagnosticRunner::DiagnosticRunner(SystemApi& system) : system_(system) {}
 
-void DiagnosticRunner::runAll() {
-    results.clear();
-    processes.clear();
-    registryFixes.clear();
-    detectedGame.clear();
-    mainDirectory.clear();
-    catalogueDirectory.clear();
+std::span<const DiagnosticRunner::NamedCheck> DiagnosticRunner::checks() {
+    return kChecks;
+}
 
-    checkPlatform();
-    checkEngineProcesses();
-    detectRunningGame();
-    checkDefaultGame();
-    analyzeRegistryMismatches();
-    checkSharedMemory();
-    checkConnection();
+void DiagnosticRunner::runAll() {
+    state() = RunnerState{};
+    for (const NamedCheck& check : checks()) (this->*check.run)();
 }
 
 void DiagnosticRunner::checkPlatform() {

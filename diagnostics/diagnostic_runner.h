@@ -1,20 +1,33 @@
 // The diagnostic state of one run and the object that runs every check in its fixed
-// order. Each check is a member defined in a file of its own beside this one.
+// order. Each check is a member defined in a file of its own beside this one, and has one
+// row in the table that checks() returns.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_types.h"
+#include "diagnostics/runner_state.h"
 #include "platform/system_api.h"
 
-class DiagnosticRunner {
+class DiagnosticRunner : public RunnerState {
 public:
+    using Check = void (DiagnosticRunner::*)();
+    struct NamedCheck {
+        std::string_view name;
+        Check run;
+    };
+
     explicit DiagnosticRunner(SystemApi& system = defaultSystem());
     DiagnosticRunner(const DiagnosticRunner&) = delete;
     DiagnosticRunner& operator=(const DiagnosticRunner&) = delete;
 
-    // Empties the state and runs the seven checks in order.
+    // Every check, in the order runAll makes them: the one list of the checks.
+    static std::span<const NamedCheck> checks();
+
+    // Empties the state and runs every check of checks(), in order.
     void runAll();
     // The plain-text report of the current state; reads only.
     std::string generateReport() const;
@@ -22,9 +35,12 @@ public:
     bool applyRegistryFixes(std::vector<std::string>& errors);
 
     SystemApi& system() const { return system_; }
+    // The runner's fields as one value, to take or to put back whole.
+    RunnerState& state() { return *this; }
+    const RunnerState& state() const { return *this; }
 
-    // The checks, in the order runAll makes them. Public so tests can drive one check
-    // over a state they set up; the tool itself calls them only through runAll.
+    // The checks. Public so tests can drive one check over a state they set up; the tool
+    // itself calls them only through runAll.
     void checkPlatform();
     void checkEngineProcesses();
     void detectRunningGame();
@@ -32,13 +48,6 @@ public:
     void analyzeRegistryMismatches();
     void checkSharedMemory();
     void checkConnection();
-
-    std::vector<DiagnosticResult> results;
-    std::vector<EngineProcessInfo> processes;
-    std::vector<RegistryFix> registryFixes;
-    std::string detectedGame;
-    std::string mainDirectory;
-    std::string catalogueDirectory;
 
 private:
     SystemApi& system_;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/check_order.h"
+#include "bench/state_before_check.h"
 #include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
@@ -231,18 +231,17 @@ void checks(int rounds) {
         fail("the healthy run does not pass its connection test");
     }
 
+    const auto table = DiagnosticRunner::checks();
     std::vector<RunnerState> before;
-    for (std::size_t i = 0; i < std::size(kChecksInOrder); ++i) {
-        before.push_back(stateBeforeCheck(runner, i));
-    }
+    for (std::size_t i = 0; i < table.size(); ++i) before.push_back(stateBeforeCheck(runner, i));
 
     std::vector<Series> series{{"runAll", timed([&] { runner.runAll(); }), 10}};
-    for (std::size_t i = 0; i < std::size(kChecksInOrder); ++i) {
-        series.push_back({kChecksInOrder[i].name,
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        series.push_back({std::string(table[i].name),
                           [&, i] {
-                              before[i].restore(runner);
+                              runner.state() = before[i];
                               const double start = now();
-                              (runner.*kChecksInOrder[i].check)();
+                              (runner.*table[i].run)();
                               return now() - start;
                           },
                           10});

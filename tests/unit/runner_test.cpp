@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
-#include "tests/support/runner_state.h"
+#include "tests/support/healthy_session.h"
 
 namespace {
 
@@ -119,9 +122,9 @@ TEST(DiagnosticRunner, EachRunReplacesTheWholeState) {
     runner.catalogueDirectory = "C:\\Stale\\Catalogue";
 
     runner.runAll();
-    const RunnerState first = RunnerState::of(runner);
+    const RunnerState first = runner.state();
     runner.runAll();
-    const RunnerState second = RunnerState::of(runner);
+    const RunnerState second = runner.state();
 
     EXPECT_EQ(second, first);
     ASSERT_FALSE(first.results.empty());
@@ -136,6 +139,32 @@ TEST(DiagnosticRunner, EachRunReplacesTheWholeState) {
     EXPECT_NE(first.mainDirectory, "C:\\Stale\\Main");
     EXPECT_NE(first.catalogueDirectory, "C:\\Stale\\Catalogue");
     EXPECT_EQ(session.openHandles, 0);
+}
+
+// runAll is the table of checks and nothing else: making each row's check in turn on an
+// empty runner leaves exactly the state a run leaves. The rows are named after the checks
+// they run, in the binding order, since the benchmarks report each check by that name.
+TEST(DiagnosticRunner, RunAllMakesTheChecksOfItsTableInOrder) {
+    EmulatedSystem system;
+    installHealthySession(system);
+    DiagnosticRunner byRunAll(system);
+    byRunAll.runAll();
+    DiagnosticRunner byTable(system);
+    std::vector<std::string_view> names;
+    for (const DiagnosticRunner::NamedCheck& check : DiagnosticRunner::checks()) {
+        (byTable.*check.run)();
+        names.push_back(check.name);
+    }
+
+    EXPECT_EQ(byTable.state(), byRunAll.state());
+    EXPECT_EQ(byRunAll.results.back().testName, "Connection Test");
+    EXPECT_EQ(byRunAll.results.back().status, DiagnosticStatus::Pass);
+    const std::vector<std::string_view> inOrder = {
+        "checkPlatform",    "checkEngineProcesses",      "detectRunningGame",
+        "checkDefaultGame", "analyzeRegistryMismatches", "checkSharedMemory",
+        "checkConnection"};
+    EXPECT_EQ(names, inOrder);
+    EXPECT_TRUE(system.nothingOpen());
 }
 
 TEST(DiagnosticRunner, PlatformDetectionAppendsOneRecordAfterTheOthers) {
