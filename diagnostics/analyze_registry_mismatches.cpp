@@ -1,6 +1,7 @@
 // Compares the "Default Game" of both company keys with the game the engine runs, and
 // proposes the registry changes that would make every tool find it.
 #include <string>
+#include <utility>
 
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/registry_fixer.h"
@@ -58,10 +59,16 @@ void DiagnosticRunner::analyzeRegistryMismatches() {
         record.recommendation =
             "Use 'Fix Registry' to update all registry keys to: " + detectedGame;
     }
-    results.push_back(record);
 
-    registryFixes =
-        RegistryFixer::analyze(system_, detectedGame, mainDirectory, catalogueDirectory);
+    RegistryFixer::FixAnalysis analysis =
+        RegistryFixer::analyzeFixes(system_, detectedGame, mainDirectory, catalogueDirectory);
+    // A value withheld from the fixes is named on a line of its own, after the others.
+    if (!analysis.withheldLines.empty()) {
+        if (mismatches == 0) record.details += "\n";
+        record.details += analysis.withheldLines;
+    }
+    results.push_back(record);
+    registryFixes = std::move(analysis.fixes);
 
     std::size_t flagged = 0;
     for (const RegistryFix& fix : registryFixes) {

@@ -3,6 +3,7 @@
 // writer is the only code in the tool that changes the registry.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ std::string normalizePath(const std::string& path);
 std::vector<RegistryFix> analyze(SystemApi& system, const std::string& detectedGame,
                                  const std::string& mainDirectory,
                                  const std::string& catalogueDirectory);
+
+// What analyzeFixes finds: the entries of analyze, and one line per value it would have
+// proposed but withheld, in the order of the entries, each ending in a line feed.
+struct FixAnalysis {
+    std::vector<RegistryFix> fixes;
+    std::string withheldLines;
+};
+
+// Why a value must not be proposed, or nothing when it may be: the next run must be able
+// to read back what the fixer writes, and the engine reads these values into 260 bytes
+// through the narrow calls. So no value of more than 259 bytes, none with a NUL (the
+// read stops at it), and no directory with a '?': that is what the narrow calls give for
+// a folder name outside the code page, and no real folder name holds one (a leading
+// "\\?\" prefix aside).
+std::optional<std::string> proposalFault(const std::string& value, bool directory);
+
+// As analyze, and a value that proposalFault refuses is not flagged: its entry keeps
+// needsUpdate false, its reason is its withheld line, and the line goes to withheldLines.
+FixAnalysis analyzeFixes(SystemApi& system, const std::string& detectedGame,
+                         const std::string& mainDirectory, const std::string& catalogueDirectory);
 
 // Writes every entry flagged `needsUpdate`, in list order, carrying on past failures.
 // `errors` is emptied first and gets one text per entry that could not be written;

@@ -1,5 +1,6 @@
 // The fix list: what each engine registry value holds against what the running game needs.
 #include <string>
+#include <string_view>
 
 #include "diagnostics/registry_fixer.h"
 #include "diagnostics/registry_keys.h"
@@ -32,7 +33,39 @@ RegistryFix directoryFix(SystemApi& system, const std::string& company, const st
     return fix;
 }
 
+// The longest text the engine and the next run read back: 259 bytes and the zero.
+constexpr std::size_t kMaxReadableText = win::kMaxPath - 1;
+
+// An entry that would be written but could not be confirmed is withheld instead.
+void withholdUnconfirmable(FixAnalysis& analysis, const std::string& company, RegistryFix fix,
+                           bool directory) {
+    if (fix.needsUpdate) {
+        if (const std::optional<std::string> fault = proposalFault(fix.proposedValue, directory)) {
+            fix.reason = company + ": " + fix.valueName + " not proposed (" + *fault + ")";
+            fix.needsUpdate = false;
+            analysis.withheldLines += fix.reason + "\n";
+        }
+    }
+    analysis.fixes.push_back(std::move(fix));
+}
+
 }  // namespace
+
+std::optional<std::string> proposalFault(const std::string& value, bool directory) {
+    if (value.find('\0') != std::string::npos) {
+        return "holds a NUL; the engine reads only the text before it";
+    }
+    if (value.size() > kMaxReadableText) {
+        return std::to_string(value.size()) + " characters; the engine reads at most " +
+               std::to_string(kMaxReadableText);
+    }
+    constexpr std::string_view kLongPathPrefix = "\\\\?\\";
+    const std::size_t from = value.starts_with(kLongPathPrefix) ? kLongPathPrefix.size() : 0;
+    if (directory && value.find('?', from) != std::string::npos) {
+        return "holds '?': a folder name outside the code page";
+    }
+    return std::nullopt;
+}
 
 std::string normalizePath(const std::string& path) {
     const std::size_t end = path.find_last_not_of("\\/");
@@ -42,8 +75,13 @@ std::string normalizePath(const std::string& path) {
 std::vector<RegistryFix> analyze(SystemApi& system, const std::string& detectedGame,
                                  const std::string& mainDirectory,
                                  const std::string& catalogueDirectory) {
-    std::vector<RegistryFix> fixes;
-    if (detectedGame.empty()) return fixes;
+    return analyzeFixes(system, detectedGame, mainDirectory, catalogueDirectory).fixes;
+}
+
+FixAnalysis analyzeFixes(SystemApi& system, const std::string& detectedGame,
+                         const std::string& mainDirectory, const std::string& catalogueDirectory) {
+    FixAnalysis analysis;
+    if (detectedGame.empty()) return analysis;
 
     const std::string main = normalizePath(mainDirectory);
     const std::string catalogue = normalizePath(catalogueDirectory);
@@ -66,18 +104,21 @@ std::vector<RegistryFix> analyze(SystemApi& system, const std::string& detectedG
             defaultGame.reason = company + " tools: '" + defaultGame.currentValue +
                                  "' should be '" + detectedGame + "'";
         }
-        fixes.push_back(defaultGame);
+        withholdUnconfirmable(analysis, company, std::move(defaultGame), false);
 
         const std::string gameKey = gameKeyPath(company, detectedGame);
         if (!main.empty()) {
-            fixes.push_back(directoryFix(system, company, gameKey, "Main Directory", main));
+            withholdUnconfirmable(analysis, company,
+                                  directoryFix(system, company, gameKey, "Main Directory", main),
+                                  true);
         }
         if (!catalogue.empty()) {
-            fixes.push_back(
-                directoryFix(system, company, gameKey, "Catalogue Directory", catalogue));
+            withholdUnconfirmable(
+                analysis, company,
+                directoryFix(system, company, gameKey, "Catalogue Directory", catalogue), true);
         }
     }
-    return fixes;
+    return analysis;
 }
 
 }  // namespace RegistryFixer
