@@ -99,6 +99,10 @@ public:
     // Text: WideCharToMultiByte(CP_UTF8, 0, text, -1, ...), measured first and then
     // converted. Nothing when the measuring call fails. The result has no trailing zero.
     virtual std::optional<std::string> wideToUtf8(const std::u16string& text) = 0;
+    // MultiByteToWideChar(CP_ACP, 0, text, size, ...), measured first and then converted:
+    // the bytes read in the ANSI code page, each one counted, so a NUL becomes U+0000.
+    // An empty text gives an empty one; nothing when the measuring call fails.
+    virtual std::optional<std::u16string> ansiToWide(const std::string& text) = 0;
 
     // Files: the whole file's bytes, unconverted, or nothing when it cannot be opened.
     virtual std::optional<std::string> readFile(const std::string& path) = 0;

@@ -1,5 +1,5 @@
-// The emulated files (paths compared as the file system compares them) and the UTF-16
-// to UTF-8 conversion.
+// The emulated files (paths compared as the file system compares them) and the text
+// conversions: UTF-16 to UTF-8, and the session's code page to UTF-16.
 #include <algorithm>
 #include <string_view>
 
@@ -25,6 +25,25 @@ std::optional<std::string> EmulatedSystem::wideToUtf8(const std::u16string& text
     // The text is passed zero-terminated (length -1): it ends at its first zero.
     const std::u16string_view upToZero(text.data(), std::min(text.find(u'\0'), text.size()));
     return utf16ToUtf8(upToZero);
+}
+
+// The session's ANSI code page is Windows-1252, the one of English and Western European
+// Windows: bytes below 0x80 and from 0xA0 up are the same code points, and 0x80 to 0x9F
+// map as Windows maps them, the five bytes 1252 leaves undefined to the C1 controls of the
+// same value. Every byte is a character, so nothing is ever replaced.
+std::optional<std::u16string> EmulatedSystem::ansiToWide(const std::string& text) {
+    static constexpr char16_t kHighControls[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        wide +=
+            byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : static_cast<char16_t>(byte);
+    }
+    return wide;
 }
 
 std::optional<std::string> EmulatedSystem::readFile(const std::string& path) {

@@ -14,6 +14,12 @@ std::optional<std::string> HostSystem::wideToUtf8(const std::u16string& text) {
     return utf16ToUtf8(upToZero);
 }
 
+// This system has no code page of its own: its text is UTF-8, read as UTF-8, with each
+// ill-formed piece becoming U+FFFD.
+std::optional<std::u16string> HostSystem::ansiToWide(const std::string& text) {
+    return utf8ToUtf16(text);
+}
+
 // Windows paths reach this as the checks build them (a directory, a backslash, a file
 // name), so a backslash is read as the separator it is there.
 std::optional<std::string> HostSystem::readFile(const std::string& path) {

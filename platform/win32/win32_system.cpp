@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace {
@@ -190,6 +191,20 @@ std::optional<std::string> Win32System::wideToUtf8(const std::u16string& text) {
     if (written <= 0) return std::nullopt;
     utf8.resize(static_cast<std::size_t>(written) - 1);  // the terminating zero
     return utf8;
+}
+
+std::optional<std::u16string> Win32System::ansiToWide(const std::string& text) {
+    if (text.empty()) return std::u16string();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int measured = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    if (measured <= 0) return std::nullopt;
+    std::u16string wide(static_cast<std::size_t>(measured), u'\0');
+    const int written = MultiByteToWideChar(CP_ACP, 0, text.data(), length,
+                                            reinterpret_cast<wchar_t*>(wide.data()), measured);
+    if (written <= 0) return std::nullopt;
+    wide.resize(static_cast<std::size_t>(written));
+    return wide;
 }
 
 std::optional<std::string> Win32System::readFile(const std::string& path) {

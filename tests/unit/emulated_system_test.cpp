@@ -594,4 +594,26 @@ TEST(EmulatedBeyondTheSession, IsWindowsUntilAWineVersionIsSet) {
     EXPECT_EQ(system.wineVersion(), std::nullopt);
 }
 
+// The session's code page is Windows-1252: every byte is one character, a NUL included.
+TEST(EmulatedText, AnsiToWideReadsWindows1252) {
+    EmulatedSystem system;
+    struct Case {
+        std::string ansi;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"engine.exe", u"engine.exe"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"\x80", u"\u20ac"},
+        {"\x81\x8d\x8f\x90\x9d", u"\u0081\u008d\u008f\u0090\u009d"},  // undefined in 1252
+        {"\x8a\x9f", u"\u0160\u0178"},
+        {"Kr\xe4he \xa0\xff", u"Kr\u00e4he \u00a0\u00ff"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(system.ansiToWide(c.ansi), c.wide) << ::testing::PrintToString(c.ansi);
+    }
+    EXPECT_TRUE(system.nothingOpen());
+}
+
 }  // namespace

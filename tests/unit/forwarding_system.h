@@ -72,6 +72,9 @@ public:
     std::optional<std::string> wideToUtf8(const std::u16string& text) override {
         return target_.wideToUtf8(text);
     }
+    std::optional<std::u16string> ansiToWide(const std::string& text) override {
+        return target_.ansiToWide(text);
+    }
     std::optional<std::string> readFile(const std::string& path) override {
         return target_.readFile(path);
     }

@@ -374,6 +374,28 @@ TEST(HostSystem, SleepsForReal) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
+// The host's text is UTF-8: kept as it is, each ill-formed piece one U+FFFD, a NUL kept.
+TEST(HostSystem, AnsiToWideReadsUtf8) {
+    struct Case {
+        std::string bytes;
+        std::u16string wide;
+    };
+    const std::vector<Case> cases = {
+        {"", u""},
+        {"engine.exe", u"engine.exe"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"Kr\xc3\xa4he \xf0\x9f\xa5\x9a", u"Kr\u00e4he \U0001F95A"},
+        {"Kr\xe4he", u"Kr\ufffdhe"},              // a code-page byte
+        {"a\xe2\x82", u"a\ufffd"},                // a cut sequence
+        {"\xc0\xaf", u"\ufffd\ufffd"},            // an overlong form
+        {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},  // an encoded surrogate
+    };
+    HostSystem host;
+    for (const Case& c : cases) {
+        EXPECT_EQ(host.ansiToWide(c.bytes), c.wide) << ::testing::PrintToString(c.bytes);
+    }
+}
+
 }  // namespace
 
 #endif  // _WIN32

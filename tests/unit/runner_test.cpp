@@ -89,6 +89,9 @@ public:
     std::optional<std::string> wideToUtf8(const std::u16string& text) override {
         return std::string(text.begin(), text.end());  // the names here are ASCII
     }
+    std::optional<std::u16string> ansiToWide(const std::string& text) override {
+        return std::u16string(text.begin(), text.end());
+    }
     std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
     std::optional<std::string> wineVersion() override { return std::nullopt; }
 };

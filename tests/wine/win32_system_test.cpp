@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "connection/shared_memory_block.h"
+#include "platform/emulated/emulated_system.h"
 #include "support/engine_emulator.h"
 #include "support/game_install.h"
 #include "support/process_gone.h"
@@ -202,6 +203,26 @@ TEST(Win32SystemText, ConvertsUtf16ToUtf8) {
     EXPECT_EQ(system.wideToUtf8(u"Kr\u00e4he \u20ac.exe"),
               std::optional<std::string>("Kr\xc3\xa4he \xe2\x82\xac.exe"));
     EXPECT_EQ(system.wideToUtf8(u""), std::optional<std::string>(""));
+}
+
+TEST(Win32SystemText, ConvertsTheAnsiCodePageToUtf16CountingEveryByte) {
+    Win32System system;
+    EXPECT_EQ(system.ansiToWide(""), std::optional<std::u16string>(u""));
+    EXPECT_EQ(system.ansiToWide("engine.exe"), std::optional<std::u16string>(u"engine.exe"));
+    EXPECT_EQ(system.ansiToWide(std::string("a\0b\0", 4)),
+              std::optional<std::u16string>(std::u16string(u"a\0b\0", 4)));
+}
+
+// The emulated session models Windows-1252, the code page Wine takes in the C and English
+// locales the tests run in: the two must agree on every byte.
+TEST(Win32SystemText, AgreesWithTheEmulatedCodePageOnEveryByte) {
+    ASSERT_EQ(GetACP(), 1252u) << "the model's code page is Windows-1252";
+    Win32System system;
+    EmulatedSystem model;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(system.ansiToWide(one), model.ansiToWide(one)) << "byte " << byte;
+    }
 }
 
 TEST(Win32SystemFiles, ReadsAWholeFileUnconvertedAndNothingForAMissingOne) {
