@@ -1,6 +1,5 @@
 // The engine process check: every running process whose file name is an engine's,
 // in snapshot order, with its image path when it can be obtained.
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +11,9 @@
 void DiagnosticRunner::checkEngineProcesses() {
     processes.clear();
 
-    // The snapshot is taken, walked and closed by the system call; nothing is held here.
-    if (const std::optional<std::vector<ProcessEntry>> entries = system_.snapshotProcesses()) {
+    // The snapshot is taken, walked and closed by the system call; the run keeps the
+    // entries for the engine directory search, and no handle is held.
+    if (const std::vector<ProcessEntry>* entries = snapshotOnce(system_, memo)) {
         for (const ProcessEntry& entry : *entries) {
             std::string exeName = narrowLowBytes(entry.exeName);
             if (!isEngineExecutableName(exeName)) continue;

@@ -12,15 +12,16 @@ void DiagnosticRunner::detectRunningGame() {
     DiagnosticResult result{"Actual Running Game Detection", "", DiagnosticStatus::Pass,
                             DiagnosticCategory::Platform, ""};
 
-    // The directory is located anew for each lookup below; nothing is cached.
-    if (findEngineDirectory(system_).empty()) {
+    // The directory is located anew for each lookup below; the process snapshot and
+    // machine.cfg come from the run's memo, so each is asked of the system once a run.
+    if (findEngineDirectory(system_, memo).empty()) {
         result.status = DiagnosticStatus::Info;
         result.details = "Could not determine engine working directory";
         results.push_back(result);
         return;
     }
 
-    const std::string game = identifyGame(system_, machineCfgPath(system_, ""));
+    const std::string game = identifyGame(system_, memo, machineCfgPath(system_, memo, ""));
     if (game == kGenericEngineName) {
         result.status = DiagnosticStatus::Warn;
         result.details = "Could not determine specific game name from machine.cfg";
@@ -35,9 +36,10 @@ void DiagnosticRunner::detectRunningGame() {
     } else {
         result.details = "Detected: " + game;
         detectedGame = game;
-        mainDirectory = readCfgDirectory(system_, "Main Directory", machineCfgPath(system_, ""));
-        catalogueDirectory =
-            readCfgDirectory(system_, "Catalogue Directory", machineCfgPath(system_, ""));
+        mainDirectory =
+            readCfgDirectory(system_, memo, "Main Directory", machineCfgPath(system_, memo, ""));
+        catalogueDirectory = readCfgDirectory(system_, memo, "Catalogue Directory",
+                                              machineCfgPath(system_, memo, ""));
     }
     results.push_back(result);
 }

@@ -36,9 +36,9 @@ std::string directoryFromBlock(SystemApi& system, std::string_view gameName) {
 
 // The engine directory from the first engine process in snapshot order; no later one is
 // tried once a name has matched.
-std::string directoryFromProcessList(SystemApi& system) {
-    const std::optional<std::vector<ProcessEntry>> entries = system.snapshotProcesses();
-    if (!entries) return {};
+std::string directoryFromProcessList(SystemApi& system, RunMemo& memo) {
+    const std::vector<ProcessEntry>* entries = snapshotOnce(system, memo);
+    if (entries == nullptr) return {};
     for (const ProcessEntry& entry : *entries) {
         // A name that cannot be converted is taken as not matching.
         const std::optional<std::string> name = system.wideToUtf8(entry.exeName);
@@ -69,24 +69,40 @@ std::string folderOfPath(const std::string& path) {
 }
 
 std::string findEngineDirectory(SystemApi& system) {
+    RunMemo memo;
+    return findEngineDirectory(system, memo);
+}
+
+std::string findEngineDirectory(SystemApi& system, RunMemo& memo) {
     for (std::string_view game : knownGameNames) {
         std::string folder = directoryFromBlock(system, game);
         if (!folder.empty()) return folder;
     }
-    return directoryFromProcessList(system);
+    return directoryFromProcessList(system, memo);
 }
 
 std::string machineCfgPath(SystemApi& system, const std::string& directory) {
-    const std::string folder = directory.empty() ? findEngineDirectory(system) : directory;
+    RunMemo memo;
+    return machineCfgPath(system, memo, directory);
+}
+
+std::string machineCfgPath(SystemApi& system, RunMemo& memo, const std::string& directory) {
+    const std::string folder = directory.empty() ? findEngineDirectory(system, memo) : directory;
     if (folder.empty()) return {};
     return folder + "\\machine.cfg";
 }
 
 std::string identifyGame(SystemApi& system, const std::string& cfgPath) {
-    std::string gameName = readCfgValue(system, "Game Name", cfgPath);
+    RunMemo memo;
+    return identifyGame(system, memo, cfgPath);
+}
+
+std::string identifyGame(SystemApi& system, RunMemo& memo, const std::string& cfgPath) {
+    std::string gameName = readCfgValue(system, memo, "Game Name", cfgPath);
     if (!gameName.empty()) return gameName;
     for (const char* key : {"Main Directory", "Game Directory"}) {
-        if (std::optional<std::string> game = gameInDirectory(readCfgValue(system, key, cfgPath))) {
+        if (std::optional<std::string> game =
+                gameInDirectory(readCfgValue(system, memo, key, cfgPath))) {
             return *game;
         }
     }

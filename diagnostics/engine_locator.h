@@ -1,10 +1,12 @@
 // Finds the running engine's directory (first through each game's shared block, then
-// through the process list), the path of its machine.cfg, and the game it runs.
+// through the process list), the path of its machine.cfg, and the game it runs. Each
+// lookup given a RunMemo takes the run's process snapshot and machine.cfg from it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "diagnostics/run_memo.h"
 #include "platform/system_api.h"
 
 // What identifyGame answers when machine.cfg names no specific game.
@@ -15,11 +17,14 @@ std::string folderOfPath(const std::string& path);
 
 // The folder of the engine's executable image, without a trailing separator, or empty.
 std::string findEngineDirectory(SystemApi& system);
+std::string findEngineDirectory(SystemApi& system, RunMemo& memo);
 
 // `directory` (or, when it is empty, the engine directory) joined to machine.cfg with
 // one backslash; empty when no directory is available.
 std::string machineCfgPath(SystemApi& system, const std::string& directory);
+std::string machineCfgPath(SystemApi& system, RunMemo& memo, const std::string& directory);
 
 // The game named by the machine.cfg at `cfgPath`: its "Game Name" when set, else a game
 // named inside "Main Directory" or "Game Directory", else kGenericEngineName.
 std::string identifyGame(SystemApi& system, const std::string& cfgPath);
+std::string identifyGame(SystemApi& system, RunMemo& memo, const std::string& cfgPath);

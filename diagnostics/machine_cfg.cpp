@@ -40,9 +40,15 @@ bool parseCfgLine(std::string_view line, std::string& key, std::string& value) {
 
 bool loadMachineCfg(SystemApi& system, const std::string& path,
                     std::map<std::string, std::string>& pairs) {
+    RunMemo memo;
+    return loadMachineCfg(system, memo, path, pairs);
+}
+
+bool loadMachineCfg(SystemApi& system, RunMemo& memo, const std::string& path,
+                    std::map<std::string, std::string>& pairs) {
     if (path.empty()) return false;
-    const std::optional<std::string> contents = system.readFile(path);
-    if (!contents) return false;
+    const std::string* contents = readFileOnce(system, memo, path);
+    if (contents == nullptr) return false;
 
     pairs.clear();
     // Lines as Windows text mode reads them: a line ends at a line feed, and a carriage
@@ -69,19 +75,31 @@ bool loadMachineCfg(SystemApi& system, const std::string& path,
 }
 
 std::string readCfgValue(SystemApi& system, const std::string& key, const std::string& path) {
+    RunMemo memo;
+    return readCfgValue(system, memo, key, path);
+}
+
+std::string readCfgValue(SystemApi& system, RunMemo& memo, const std::string& key,
+                         const std::string& path) {
     std::map<std::string, std::string> pairs;
-    if (!loadMachineCfg(system, path, pairs)) return {};
+    if (!loadMachineCfg(system, memo, path, pairs)) return {};
     const auto found = pairs.find(key);
     return found == pairs.end() ? std::string() : found->second;
 }
 
 std::string readCfgDirectory(SystemApi& system, const std::string& key, const std::string& path) {
+    RunMemo memo;
+    return readCfgDirectory(system, memo, key, path);
+}
+
+std::string readCfgDirectory(SystemApi& system, RunMemo& memo, const std::string& key,
+                             const std::string& path) {
     if (path.empty()) return {};
 
     const std::size_t separator = path.find_last_of("\\/");
     const std::string folder = separator == std::string::npos ? path : path.substr(0, separator);
 
-    std::string value = readCfgValue(system, key, path);
+    std::string value = readCfgValue(system, memo, key, path);
     if (value.empty()) return {};
 
     const bool absolute =

@@ -1,12 +1,13 @@
-// Everything one run leaves in a DiagnosticRunner, as one value: the records and what the
-// checks found. The runner is this value plus its system; a test or a benchmark can take
-// it, compare it, and put it back.
+// Everything one run leaves in a DiagnosticRunner, as one value: the records, what the
+// checks found, and what the run has already asked the system. The runner is this value
+// plus its system; a test or a benchmark can take it, compare it, and put it back.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "diagnostics/diagnostic_types.h"
+#include "diagnostics/run_memo.h"
 
 struct RunnerState {
     std::vector<DiagnosticResult> results;
@@ -15,6 +16,8 @@ struct RunnerState {
     std::string detectedGame;
     std::string mainDirectory;
     std::string catalogueDirectory;
+    // The process snapshot and the machine.cfg of this run, asked once; runAll empties it.
+    RunMemo memo;
 
     bool operator==(const RunnerState&) const = default;
 };

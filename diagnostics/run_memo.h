@@ -1,0 +1,26 @@
+// What one run has already asked the system and may take again: the process snapshot,
+// and each file read (machine.cfg) by its path. Only answers are kept; a snapshot or a
+// read that failed is asked again, since a second try may answer otherwise.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system_api.h"
+
+struct RunMemo {
+    std::optional<std::vector<ProcessEntry>> snapshot;
+    std::map<std::string, std::string> files;
+
+    bool operator==(const RunMemo& other) const;
+};
+
+// The run's process snapshot: the one kept, or one taken now and kept. Null when none
+// is kept and the snapshot cannot be taken.
+const std::vector<ProcessEntry>* snapshotOnce(SystemApi& system, RunMemo& memo);
+
+// The contents of the file at `path`: those kept, or read now and kept. Null when none
+// are kept and the file cannot be read.
+const std::string* readFileOnce(SystemApi& system, RunMemo& memo, const std::string& path);

@@ -1,0 +1,164 @@
+// One run asks the system once for the process snapshot and once for each machine.cfg,
+// whichever way the engine directory is found and however many keys are looked up; a
+// new run asks again, and an ask that failed is made again.
+#include "diagnostics/run_memo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "forwarding_system.h"
+#include "platform/emulated/emulated_engine.h"
+#include "platform/emulated/emulated_system.h"
+
+namespace {
+
+const std::string kFolder = "C:\\Games\\Docking Station";
+const std::string kCfgPath = kFolder + "\\machine.cfg";
+
+// Counts the snapshots and the reads of each file; the first `failSnapshots` snapshots
+// and the first `failReads` reads fail.
+class CountingSystem final : public ForwardingSystem {
+public:
+    using ForwardingSystem::ForwardingSystem;
+
+    int snapshots = 0;
+    std::map<std::string, int> reads;
+    int failSnapshots = 0;
+    int failReads = 0;
+
+    std::optional<std::vector<ProcessEntry>> snapshotProcesses() override {
+        ++snapshots;
+        if (failSnapshots > 0) {
+            --failSnapshots;
+            return std::nullopt;
+        }
+        return ForwardingSystem::snapshotProcesses();
+    }
+    std::optional<std::string> readFile(const std::string& path) override {
+        ++reads[path];
+        if (failReads > 0) {
+            --failReads;
+            return std::nullopt;
+        }
+        return ForwardingSystem::readFile(path);
+    }
+};
+
+// A Docking Station engine in kFolder; with `withBlock` false it has no shared block, so
+// its folder is found through the process list.
+void installEngineIn(EmulatedSystem& system, bool withBlock) {
+    EngineSetup setup;
+    setup.imagePath = kFolder + "\\engine.exe";
+    setup.createMapping = withBlock;
+    installEngine(system, setup);
+}
+
+const DiagnosticResult& gameRow(const DiagnosticRunner& runner) {
+    return runner.results.at(2);
+}
+
+}  // namespace
+
+TEST(RunMemo, ARunTakesOneSnapshotAndReadsMachineCfgOnce) {
+    struct Case {
+        const char* what;
+        bool withBlock;
+        std::string cfg;
+        std::string mainDirectory;
+    };
+    // The second file makes identifyGame look up all three of its keys, and the
+    // directories two more.
+    const Case cases[] = {
+        {"folder from the block, Game Name", true,
+         "\"Game Name\" \"Docking Station\"\n\"Main Directory\" .\n", kFolder},
+        {"folder from the block, Game Directory", true,
+         "\"Game Directory\" \"D:\\Docking Station\"\n\"Catalogue Directory\" Cat\n", ""},
+        {"folder from the process list, Game Name", false,
+         "\"Game Name\" \"Docking Station\"\n\"Main Directory\" .\n", kFolder},
+        {"folder from the process list, Game Directory", false,
+         "\"Game Directory\" \"D:\\Docking Station\"\n\"Catalogue Directory\" Cat\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        installEngineIn(system, c.withBlock);
+        system.addFile(kCfgPath, c.cfg);
+        CountingSystem counting(system);
+        DiagnosticRunner runner(counting);
+
+        runner.runAll();
+
+        EXPECT_EQ(counting.snapshots, 1);
+        EXPECT_EQ(counting.reads, (std::map<std::string, int>{{kCfgPath, 1}}));
+        EXPECT_EQ(gameRow(runner).details, "Detected: Docking Station");
+        EXPECT_EQ(runner.mainDirectory, c.mainDirectory);
+        EXPECT_EQ(runner.catalogueDirectory, c.mainDirectory.empty() ? kFolder + "\\Cat" : "");
+        EXPECT_EQ(runner.processes.size(), 1u);
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(RunMemo, EachRunAsksAgain) {
+    EmulatedSystem system;
+    installEngineIn(system, false);
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    CountingSystem counting(system);
+    DiagnosticRunner runner(counting);
+    runner.runAll();
+
+    // Between the runs the file names another game and a second engine starts.
+    system.addFile(kCfgPath, "\"Game Name\" \"Creatures 3\"\n");
+    EmulatedSystem::ProcessSetup second;
+    second.exeName = u"engine.exe";
+    second.imagePath = "C:\\Games\\Creatures 3\\engine.exe";
+    system.addProcess(second);
+    runner.runAll();
+
+    EXPECT_EQ(counting.snapshots, 2);
+    EXPECT_EQ(counting.reads[kCfgPath], 2);
+    EXPECT_EQ(gameRow(runner).details, "Detected: Creatures 3");
+    EXPECT_EQ(runner.detectedGame, "Creatures 3");
+    EXPECT_EQ(runner.processes.size(), 2u);
+}
+
+// A snapshot that could not be taken is not kept: the directory search takes its own, as
+// it would with no memo, and finds the engine the process check could not list.
+TEST(RunMemo, AFailedSnapshotIsTakenAgain) {
+    EmulatedSystem system;
+    installEngineIn(system, false);
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    CountingSystem counting(system);
+    counting.failSnapshots = 1;
+    DiagnosticRunner runner(counting);
+
+    runner.runAll();
+
+    EXPECT_EQ(counting.snapshots, 2);
+    EXPECT_EQ(runner.results.at(1).details, "No engine processes found");
+    EXPECT_EQ(gameRow(runner).details, "Detected: Docking Station");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(RunMemo, AReadIsKeptOnlyOnceItSucceeded) {
+    EmulatedSystem system;
+    system.addFile(kCfgPath, "contents");
+    CountingSystem counting(system);
+    counting.failReads = 1;
+    RunMemo memo;
+
+    EXPECT_EQ(readFileOnce(counting, memo, kCfgPath), nullptr);
+    const std::string* first = readFileOnce(counting, memo, kCfgPath);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, "contents");
+    system.addFile(kCfgPath, "changed");
+    EXPECT_EQ(readFileOnce(counting, memo, kCfgPath), first);
+    EXPECT_EQ(*first, "contents");
+    EXPECT_EQ(readFileOnce(counting, memo, kFolder + "\\absent.cfg"), nullptr);
+    EXPECT_EQ(counting.reads,
+              (std::map<std::string, int>{{kCfgPath, 2}, {kFolder + "\\absent.cfg", 1}}));
+}
