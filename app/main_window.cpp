@@ -2,13 +2,21 @@
 
 #include <wx/button.h>
 #include <wx/colour.h>
+#include <wx/evtloop.h>
+#include <wx/iconbndl.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include "app/ui_text.h"
 
 namespace {
+
+// The smallest list, at 96 DPI: a few rows; the buttons set the smallest width.
+constexpr int kListMinWidth = 200;
+constexpr int kListMinHeight = 100;
 
 wxColour rowColour(DiagnosticStatus status) {
     switch (status) {
@@ -20,15 +28,27 @@ wxColour rowColour(DiagnosticStatus status) {
     return *wxBLACK;
 }
 
+// The application icon, from the executable's resources (quenlark.rc.in). A program
+// built without them keeps the toolkit's default icon.
+void setApplicationIcon(wxFrame& frame) {
+#ifdef __WXMSW__
+    const wxLogNull quiet;  // a missing resource is not the user's concern
+    const wxIconBundle icons("APPICON", nullptr);
+    if (!icons.IsEmpty()) frame.SetIcons(icons);
+#else
+    (void)frame;
+#endif
+}
+
 }  // namespace
 
 MainWindow::MainWindow(SystemApi& system)
-    : wxFrame(nullptr, wxID_ANY, "Quenlark v1.0", wxDefaultPosition, wxSize(900, 600),
-              wxDEFAULT_FRAME_STYLE),
+    : wxFrame(nullptr, wxID_ANY, "Quenlark v1.0", wxDefaultPosition,
+              wxWindow::FromDIP(wxSize(900, 600), nullptr), wxDEFAULT_FRAME_STYLE),
       runner(std::make_unique<DiagnosticRunner>(system)) {
+    setApplicationIcon(*this);
     buildLayout();
-    runner->runAll();
-    populateList();
+    runChecks();
     Centre(wxBOTH);
 }
 
@@ -41,11 +61,13 @@ void MainWindow::buildLayout() {
 
     resultsList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxLC_REPORT | wxLC_SINGLE_SEL);
-    resultsList->AppendColumn("Category", wxLIST_FORMAT_LEFT, 140);
-    resultsList->AppendColumn("Test", wxLIST_FORMAT_LEFT, 250);
-    resultsList->AppendColumn("Status", wxLIST_FORMAT_CENTRE, 80);
-    resultsList->AppendColumn("Details", wxLIST_FORMAT_LEFT, 400);
-    mainSizer->Add(resultsList, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    resultsList->AppendColumn("Category", wxLIST_FORMAT_LEFT, FromDIP(140));
+    resultsList->AppendColumn("Test", wxLIST_FORMAT_LEFT, FromDIP(250));
+    resultsList->AppendColumn("Status", wxLIST_FORMAT_CENTRE, FromDIP(80));
+    resultsList->AppendColumn("Details", wxLIST_FORMAT_LEFT, FromDIP(400));
+    // Its best size would hold every column; shrinking the frame shrinks the list instead.
+    resultsList->SetMinSize(FromDIP(wxSize(kListMinWidth, kListMinHeight)));
+    mainSizer->Add(resultsList, 1, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
 
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     refreshButton = new wxButton(panel, ID_REFRESH, "Refresh");
@@ -53,15 +75,29 @@ void MainWindow::buildLayout() {
     processesButton = new wxButton(panel, ID_ENGINE_PROCESSES, "Engine Processes");
     fixRegistryButton = new wxButton(panel, ID_FIX_REGISTRY, "Fix Registry");
     closeButton = new wxButton(panel, wxID_CLOSE, "Close");
-    buttonRow->Add(refreshButton, 0, wxRIGHT, 5);
-    buttonRow->Add(copyReportButton, 0, wxRIGHT, 5);
-    buttonRow->Add(processesButton, 0, wxRIGHT, 5);
-    buttonRow->Add(fixRegistryButton, 0, wxRIGHT, 5);
+    buttonRow->Add(refreshButton, 0, wxRIGHT, FromDIP(5));
+    buttonRow->Add(copyReportButton, 0, wxRIGHT, FromDIP(5));
+    buttonRow->Add(processesButton, 0, wxRIGHT, FromDIP(5));
+    buttonRow->Add(fixRegistryButton, 0, wxRIGHT, FromDIP(5));
     buttonRow->AddStretchSpacer(1);
     buttonRow->Add(closeButton, 0, 0, 0);
-    mainSizer->Add(buttonRow, 0, wxEXPAND | wxALL, 10);
+    mainSizer->Add(buttonRow, 0, wxEXPAND | wxALL, FromDIP(10));
 
     panel->SetSizer(mainSizer);
+    // No smaller than the layout needs: every button stays whole and on screen.
+    SetMinClientSize(mainSizer->GetMinSize());
+}
+
+void MainWindow::runChecks() {
+    const wxBusyCursor busy;
+    ignoringCommands = true;
+    runner->runAll();
+    populateList();
+    // The window did not answer while the checks ran, so what was clicked or typed then
+    // waits in the queue; handled now with the commands ignored, it is dropped instead of
+    // starting another run. Before the event loop runs there is no window to click yet.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+    ignoringCommands = false;
 }
 
 void MainWindow::populateList() {

@@ -1,6 +1,7 @@
 // The tool's one window: the results list of the last run, coloured by status, and the
 // row of buttons beneath it. It owns the runner and runs every check once before it is
-// first shown; each button and a row's activation is one command handler.
+// first shown; each button and a row's activation is one command handler. Its fixed sizes
+// are sizes at 96 DPI, scaled to the display it is on.
 #pragma once
 
 #include <wx/frame.h>
@@ -34,6 +35,9 @@ public:
 
 private:
     void buildLayout();
+    // Runs every check and refills the list with the busy cursor showing, then throws
+    // away the clicks and key presses that queued up meanwhile.
+    void runChecks();
 
     void onRefresh(wxCommandEvent& event);
     void onCopyReport(wxCommandEvent& event);
@@ -49,6 +53,9 @@ private:
     wxButton* fixRegistryButton = nullptr;
     wxButton* closeButton = nullptr;
     std::unique_ptr<DiagnosticRunner> runner;
+    // True while the checks run and while the input queued during them is handled: the
+    // commands then do nothing.
+    bool ignoringCommands = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,12 +2,14 @@
 // to the user through modal message boxes parented to the window.
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/clipboard_text.h"
 #include "app/command_texts.h"
 #include "app/main_window.h"
 #include "app/ui_text.h"
@@ -21,22 +23,36 @@ constexpr long kQuestion = wxYES_NO | wxICON_QUESTION;
 }  // namespace
 
 void MainWindow::onRefresh(wxCommandEvent&) {
-    runner->runAll();
-    populateList();
+    if (ignoringCommands) return;
+    runChecks();
 }
 
 void MainWindow::onCopyReport(wxCommandEvent&) {
+    if (ignoringCommands) return;
     const std::string report = runner->generateReport();
     if (!wxTheClipboard->Open()) {
         wxMessageBox("Failed to open clipboard", "Error", kError, this);
         return;
     }
-    wxTheClipboard->SetData(new wxTextDataObject(toUiText(report)));
-    wxTheClipboard->Close();
+    bool copied = false;
+    {
+        // The toolkit would add a log box of its own to ours.
+        const wxLogNull quiet;
+        copied = wxTheClipboard->SetData(new wxTextDataObject(clipboardText(report)));
+        // Renders the text onto the clipboard now, so that it is no longer served by this
+        // program and stays there after the program ends.
+        if (copied) wxTheClipboard->Flush();
+        wxTheClipboard->Close();
+    }
+    if (!copied) {
+        wxMessageBox(kClipboardWriteFailed, "Error", kError, this);
+        return;
+    }
     wxMessageBox("Diagnostic report copied to clipboard", "Success", kInformation, this);
 }
 
 void MainWindow::onEngineProcesses(wxCommandEvent&) {
+    if (ignoringCommands) return;
     if (runner->processes.empty()) {
         wxMessageBox("No Creatures engine processes found.", "Engine Processes", kInformation,
                      this);
@@ -47,6 +63,7 @@ void MainWindow::onEngineProcesses(wxCommandEvent&) {
 }
 
 void MainWindow::onFixRegistry(wxCommandEvent&) {
+    if (ignoringCommands) return;
     const std::vector<RegistryFix>& fixes = runner->registryFixes;
     if (fixes.empty()) {
         wxMessageBox(
@@ -71,8 +88,7 @@ void MainWindow::onFixRegistry(wxCommandEvent&) {
             "Registry keys updated successfully!\n\nAll Creatures tools should now be able to "
             "connect to the engine.",
             "Success", kInformation, this);
-        runner->runAll();
-        populateList();
+        runChecks();
         return;
     }
     // What did get written stays written; the list keeps showing the run before the attempt.
@@ -80,10 +96,12 @@ void MainWindow::onFixRegistry(wxCommandEvent&) {
 }
 
 void MainWindow::onClose(wxCommandEvent&) {
+    if (ignoringCommands) return;
     Close(true);
 }
 
 void MainWindow::onItemActivated(wxListEvent& event) {
+    if (ignoringCommands) return;
     const long index = event.GetIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= runner->results.size()) return;
     const DetailsBox box =

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
+#include <wx/sizer.h>
 
 #include "gui_support.h"
 #include "gui_test_app.h"
@@ -44,7 +45,8 @@ TEST_F(WindowTest, IsFilledBeforeItIsFirstShown) {
 TEST_F(WindowTest, FrameIsTitledSizedAndCentred) {
     openWindow();
     EXPECT_EQ(window->GetTitle(), "Quenlark v1.0");
-    EXPECT_EQ(window->GetSize(), wxSize(900, 600));
+    // 900 by 600 at 96 DPI, scaled to the display's DPI.
+    EXPECT_EQ(window->GetSize(), window->FromDIP(wxSize(900, 600)));
     EXPECT_EQ(window->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE, wxDEFAULT_FRAME_STYLE);
     const wxRect area = wxDisplay(window).GetClientArea();
     const wxRect frame = window->GetScreenRect();
@@ -74,17 +76,19 @@ TEST_F(WindowTest, ListHasFourColumnsInReportStyleWithSingleSelection) {
         ASSERT_TRUE(list.GetColumn(column, item));
         EXPECT_EQ(item.GetText().utf8_string(), expected[column].heading);
         EXPECT_EQ(item.GetAlign(), expected[column].align);
-        EXPECT_EQ(list.GetColumnWidth(column), expected[column].width);
+        EXPECT_EQ(list.GetColumnWidth(column), window->FromDIP(expected[column].width));
     }
 }
 
 TEST_F(WindowTest, ButtonsSitBelowTheListWithCloseAtTheRightEdge) {
     openWindow();
+    const int border = window->FromDIP(10);  // 10 and 5 at 96 DPI
+    const int gap = window->FromDIP(5);
     const wxSize client = window->GetClientSize();
     const wxRect list = rectInFrame(*window, window->list());
-    EXPECT_EQ(list.x, 10);
+    EXPECT_EQ(list.x, border);
     EXPECT_EQ(list.y, 0);
-    EXPECT_EQ(list.width, client.x - 20);
+    EXPECT_EQ(list.width, client.x - 2 * border);
 
     const std::vector<std::pair<int, std::string>> buttons = {
         {ID_REFRESH, "Refresh"},
@@ -96,22 +100,22 @@ TEST_F(WindowTest, ButtonsSitBelowTheListWithCloseAtTheRightEdge) {
     EXPECT_EQ(ID_COPY_REPORT, 6002);
     EXPECT_EQ(ID_ENGINE_PROCESSES, 6003);
     EXPECT_EQ(ID_FIX_REGISTRY, 6004);
-    int left = 10;
+    int left = border;
     for (const auto& [id, label] : buttons) {
         SCOPED_TRACE(label);
         wxButton& button = buttonOf(*window, id);
         EXPECT_EQ(button.GetLabel().utf8_string(), label);
         const wxRect rect = rectInFrame(*window, button);
-        EXPECT_EQ(rect.y, list.GetBottom() + 1 + 10);
+        EXPECT_EQ(rect.y, list.GetBottom() + 1 + border);
         if (id == wxID_CLOSE) {
-            EXPECT_EQ(rect.GetRight() + 1, client.x - 10);
+            EXPECT_EQ(rect.GetRight() + 1, client.x - border);
         } else {
             EXPECT_EQ(rect.x, left);
-            left = rect.GetRight() + 1 + 5;
+            left = rect.GetRight() + 1 + gap;
         }
     }
     const wxRect close = rectInFrame(*window, buttonOf(*window, wxID_CLOSE));
-    EXPECT_EQ(close.GetBottom() + 1, client.y - 10);
+    EXPECT_EQ(close.GetBottom() + 1, client.y - border);
 }
 
 TEST_F(WindowTest, RowsShowTheWordsAndColourOfEachStatus) {
@@ -187,10 +191,31 @@ TEST_F(WindowTest, ResizingResizesTheListOnly) {
         EXPECT_EQ(window->list().GetSize(), listBefore + change);
         EXPECT_EQ(close.GetSize(), closeBefore);
         const wxSize client = window->GetClientSize();
-        EXPECT_EQ(rectInFrame(*window, close).GetRight() + 1, client.x - 10);
-        EXPECT_EQ(rectInFrame(*window, close).GetBottom() + 1, client.y - 10);
-        EXPECT_EQ(rectInFrame(*window, refresh).x, 10);
+        EXPECT_EQ(rectInFrame(*window, close).GetRight() + 1, client.x - window->FromDIP(10));
+        EXPECT_EQ(rectInFrame(*window, close).GetBottom() + 1, client.y - window->FromDIP(10));
+        EXPECT_EQ(rectInFrame(*window, refresh).x, window->FromDIP(10));
     }
+}
+
+TEST_F(WindowTest, CannotBeMadeSmallerThanItsLayoutNeeds) {
+    openWindow();
+    const wxSize layoutMinimum = window->list().GetParent()->GetSizer()->GetMinSize();
+    EXPECT_EQ(window->GetMinClientSize(), layoutMinimum);
+    // The buttons alone need more than this; the list needs less.
+    EXPECT_GT(layoutMinimum.x, window->FromDIP(400));
+
+    window->SetSize(window->FromDIP(wxSize(200, 150)));
+    ASSERT_TRUE(pumpUntil([&] { return window->GetClientSize() == layoutMinimum; }))
+        << window->GetClientSize().x << "x" << window->GetClientSize().y;
+    pumpFor(100ms);
+    const wxSize client = window->GetClientSize();
+    const wxRect fix = rectInFrame(*window, buttonOf(*window, ID_FIX_REGISTRY));
+    const wxRect close = rectInFrame(*window, buttonOf(*window, wxID_CLOSE));
+    // Close is whole, inside the frame, and does not cover Fix Registry.
+    EXPECT_EQ(close.GetRight() + 1, client.x - window->FromDIP(10));
+    EXPECT_EQ(close.GetBottom() + 1, client.y - window->FromDIP(10));
+    EXPECT_GE(close.x, fix.GetRight() + 1);
+    EXPECT_GT(window->list().GetSize().y, 0);
 }
 
 TEST_F(WindowTest, CloseButtonDestroysTheWindowAndEndsTheApplication) {

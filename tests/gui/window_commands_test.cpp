@@ -4,6 +4,13 @@
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 
+#include <atomic>
+#include <thread>
+
+#ifdef __WXMSW__
+#include <windows.h>
+#endif
+
 #include "gui_support.h"
 #include "gui_test_app.h"
 #include "window_fixture.h"
@@ -207,6 +214,49 @@ TEST_F(CommandTest, CopyReportPutsExactlyTheReportOnTheClipboard) {
                   box("Diagnostic report copied to clipboard", "Success", kInformationBox)});
     EXPECT_EQ(clipboardText(), window->diagnostics().generateReport());
 }
+
+TEST_F(CommandTest, CopyReportCarriesTheRowsAfterANulWithTheNulShown) {
+    installHealthyDockingStation(system, [](const std::string&) {
+        // A CAOS error as the engine sends it: the NUL that ends the text is counted.
+        return EngineReply{EngineReply::Kind::Answer, std::string("Unknown command\0", 16), 1,
+                           std::nullopt};
+    });
+    openWindow();
+    const std::string report = window->diagnostics().generateReport();
+    const std::size_t nul = report.find('\0');
+    ASSERT_NE(nul, std::string::npos);
+    ASSERT_LT(nul + 1, report.size());  // rows follow it
+    EXPECT_EQ(click(ID_COPY_REPORT),
+              std::vector<ShownBox>{
+                  box("Diagnostic report copied to clipboard", "Success", kInformationBox)});
+    std::string expected = report;
+    expected.replace(nul, 1, "␀");
+    ASSERT_EQ(expected.find('\0'), std::string::npos);
+    EXPECT_EQ(clipboardText(), expected);
+}
+
+#ifdef __WXMSW__
+// Another program that holds the clipboard open makes setting the data fail, although the
+// toolkit's Open succeeded (it leaves opening to the system's clipboard calls). The error
+// box comes instead of "Success", and the clipboard keeps what it had.
+TEST_F(CommandTest, CopyReportThatTheClipboardRefusesShowsTheError) {
+    openWindow();
+    putOnClipboard("earlier text");
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        held = ::OpenClipboard(nullptr) != 0;
+        while (held && !release) ::Sleep(5);
+        if (held) ::CloseClipboard();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return held.load(); }, 2s));
+    const auto boxes = click(ID_COPY_REPORT);
+    release = true;
+    holder.join();
+    EXPECT_EQ(boxes, std::vector<ShownBox>{box("Failed to copy to clipboard", "Error", kErrorBox)});
+    EXPECT_EQ(clipboardText(), "earlier text");
+}
+#endif
 
 #ifdef __WXGTK__
 // On this port the clipboard refuses to open only while it is already open (and says

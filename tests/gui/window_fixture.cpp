@@ -3,7 +3,6 @@
 #include <wx/listctrl.h>
 
 #include "gui_support.h"
-#include "platform/emulated/emulated_engine.h"
 
 namespace {
 
@@ -15,8 +14,10 @@ std::string cellText(wxListCtrl& list, long row, int column) {
 
 }  // namespace
 
-void installHealthyDockingStation(EmulatedSystem& system) {
+void installHealthyDockingStation(EmulatedSystem& system,
+                                  std::function<EngineReply(const std::string& request)> handler) {
     EngineSetup engine;
+    engine.handler = std::move(handler);
     engine.gameName = "Docking Station";
     engine.exeName = u"engine.exe";
     engine.imagePath = kGameFolder + "\\engine.exe";

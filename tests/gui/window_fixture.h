@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 
 // The Docking Station engine running from C:\Games\Docking Station, answering every
-// request, its machine.cfg naming the game and both directories.
-void installHealthyDockingStation(EmulatedSystem& system);
+// request (with `handler`, else with an empty reply and code 0), its machine.cfg naming
+// the game and both directories.
+void installHealthyDockingStation(
+    EmulatedSystem& system,
+    std::function<EngineReply(const std::string& request)> handler = nullptr);
 // "Default Game" under both company keys (an empty name leaves it unset), and the
 // Docking Station directories of the healthy engine under both.
 void setDefaultGames(EmulatedSystem& system, const std::string& cyberLife,
