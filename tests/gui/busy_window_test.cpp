@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #ifdef __WXMSW__
-#include <windows.h>
+#include <wx/msw/wrapwin.h>
 #endif
 
 #include "gui_support.h"

@@ -1,0 +1,175 @@
+// quenlark-probe: a second Windows program beside quenlark.exe, for the tests under Wine.
+// It looks at what a player's other programs and Explorer would see.
+//
+//   quenlark-probe clipboard          the clipboard's CF_UNICODETEXT, as any program reads it
+//                                     (up to its first NUL), in UTF-8 on standard output
+//   quenlark-probe hold-clipboard     opens the clipboard and keeps it open until standard
+//                                     input closes ("held" on standard output once open)
+//   quenlark-probe icons EXE          the executable's first icon group (the one Explorer
+//                                     shows): its name, then one line per image, WxH BITS
+//   quenlark-probe frame-icons TITLE  the big and small icons set on the window with that
+//                                     title: "big WxH" and "small WxH" ("none" if unset)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring wide(const char* text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring result(length > 0 ? length - 1 : 0, L'\0');
+    if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
+    return result;
+}
+
+std::string utf8(const wchar_t* text, std::size_t length) {
+    if (length == 0) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string result(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), result.data(), size, nullptr,
+                        nullptr);
+    return result;
+}
+
+bool openClipboardPatiently() {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (OpenClipboard(nullptr)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+int readClipboard() {
+    if (!openClipboardPatiently()) {
+        std::fprintf(stderr, "quenlark-probe: cannot open the clipboard (error %lu)\n",
+                     GetLastError());
+        return 1;
+    }
+    int status = 1;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            const std::string bytes = utf8(text, wcslen(text));
+            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            GlobalUnlock(data);
+            status = 0;
+        }
+    } else {
+        std::fprintf(stderr, "quenlark-probe: no text on the clipboard (error %lu)\n",
+                     GetLastError());
+    }
+    CloseClipboard();
+    return status;
+}
+
+int holdClipboard() {
+    if (!openClipboardPatiently()) {
+        std::fprintf(stderr, "quenlark-probe: cannot open the clipboard (error %lu)\n",
+                     GetLastError());
+        return 1;
+    }
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    CloseClipboard();
+    return 0;
+}
+
+#pragma pack(push, 2)
+struct IconGroupEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+struct IconGroupHeader {
+    WORD reserved, type, count;
+};
+#pragma pack(pop)
+
+// RT_GROUP_ICON, in the wide form (the header's macro is narrow without UNICODE).
+const LPCWSTR kIconGroup = MAKEINTRESOURCEW(14);
+
+BOOL CALLBACK keepFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+    auto& first = *reinterpret_cast<std::wstring*>(found);
+    first = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                                 : std::wstring(name);
+    return FALSE;  // the first one only
+}
+
+int listIcons(const char* path) {
+    HMODULE module = LoadLibraryExW(wide(path).c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        std::fprintf(stderr, "quenlark-probe: cannot load %s (error %lu)\n", path, GetLastError());
+        return 1;
+    }
+    std::wstring first;
+    EnumResourceNamesW(module, kIconGroup, keepFirstName, reinterpret_cast<LONG_PTR>(&first));
+    int status = 1;
+    HRSRC group =
+        first.empty() ? nullptr
+        : first[0] == L'#'
+            ? FindResourceW(module, MAKEINTRESOURCEW(std::stoi(first.substr(1))), kIconGroup)
+            : FindResourceW(module, first.c_str(), kIconGroup);
+    if (group == nullptr) {
+        std::fputs("quenlark-probe: no icon group\n", stderr);
+    } else if (const auto* header =
+                   static_cast<const IconGroupHeader*>(LockResource(LoadResource(module, group)))) {
+        std::printf("%s\n", utf8(first.data(), first.size()).c_str());
+        const auto* entries = reinterpret_cast<const IconGroupEntry*>(header + 1);
+        for (WORD i = 0; i < header->count; ++i) {
+            // A width or height of 0 stands for 256.
+            std::printf("%dx%d %d\n", entries[i].width == 0 ? 256 : entries[i].width,
+                        entries[i].height == 0 ? 256 : entries[i].height, entries[i].bitCount);
+        }
+        status = 0;
+    }
+    FreeLibrary(module);
+    return status;
+}
+
+void printIconSize(const char* which, HICON icon) {
+    ICONINFO info{};
+    BITMAP bitmap{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        std::printf("%s none\n", which);
+        return;
+    }
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    std::printf("%s %ldx%ld\n", which, bitmap.bmWidth,
+                info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+}
+
+int frameIcons(const char* title) {
+    HWND frame = FindWindowW(nullptr, wide(title).c_str());
+    if (frame == nullptr) {
+        std::fprintf(stderr, "quenlark-probe: no window titled %s\n", title);
+        return 1;
+    }
+    printIconSize("big", reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_BIG, 0)));
+    printIconSize("small", reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_SMALL, 0)));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "clipboard" && argc == 2) return readClipboard();
+    if (command == "hold-clipboard" && argc == 2) return holdClipboard();
+    if (command == "icons" && argc == 3) return listIcons(argv[2]);
+    if (command == "frame-icons" && argc == 3) return frameIcons(argv[2]);
+    std::fputs("usage: quenlark-probe clipboard | hold-clipboard | icons EXE | frame-icons TITLE\n",
+               stderr);
+    return 2;
+}
