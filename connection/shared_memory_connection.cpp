@@ -7,7 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "connection/access_refused.h"
 #include "connection/shared_memory_block.h"
+#include "platform/open_status.h"
 
 namespace CreatureConnection {
 
@@ -52,11 +54,19 @@ SharedMemoryConnection::~SharedMemoryConnection() {
     }
 }
 
-bool SharedMemoryConnection::failConnect(const char* message) {
+bool SharedMemoryConnection::failConnect(const std::string& message) {
     state = ConnectionState::Error;
     lastError = message;
     closeHandles();
     return false;
+}
+
+bool SharedMemoryConnection::failOpen(const char* what, const char* otherwise) {
+    // Asked first: closing what was opened so far may change the last error.
+    if (openWasRefused(system_)) {
+        return failConnect(std::string(what) + std::string(kAccessRefusedNote));
+    }
+    return failConnect(otherwise);
 }
 
 bool SharedMemoryConnection::connect() {
@@ -67,19 +77,22 @@ bool SharedMemoryConnection::connect() {
     const ObjectNames names = objectNamesFor(gameName);
     mutexHandle = system_.openMutex(win::kMutexAllAccess, false, names.mutex);
     if (mutexHandle == Handle::Null) {
-        return failConnect("Failed to open mutex (is the game running?)");
+        return failOpen("Failed to open mutex", "Failed to open mutex (is the game running?)");
     }
     requestEventHandle = system_.openEvent(win::kEventAllAccess, false, names.request);
     if (requestEventHandle == Handle::Null) {
-        return failConnect("Failed to open request event (is the game running?)");
+        return failOpen("Failed to open request event",
+                        "Failed to open request event (is the game running?)");
     }
     resultEventHandle = system_.openEvent(win::kEventAllAccess, false, names.result);
     if (resultEventHandle == Handle::Null) {
-        return failConnect("Failed to open result event (is the game running?)");
+        return failOpen("Failed to open result event",
+                        "Failed to open result event (is the game running?)");
     }
     fileMappingHandle = system_.openFileMapping(win::kFileMapAllAccess, false, names.memory);
     if (fileMappingHandle == Handle::Null) {
-        return failConnect("Failed to open memory mapped file (is the game running?)");
+        return failOpen("Failed to open memory mapped file",
+                        "Failed to open memory mapped file (is the game running?)");
     }
     view = system_.mapViewOfFile(fileMappingHandle, win::kFileMapAllAccess, 0, 0, 0);
     if (!view) return failConnect("Failed to map shared memory");
@@ -151,6 +164,14 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
     bool answered = false;
     const Handle process =
         system_.openProcess(win::kSynchronize, false, readField(view, kProcessIdOffset));
+    if (process == Handle::Null && openWasRefused(system_)) {
+        // The engine is there but may not be watched: no wait can tell its reply from
+        // its end, so the exchange stops here and says why.
+        releaseMutex.runNow();
+        lastError = "Failed to open engine process" + std::string(kAccessRefusedNote);
+        closeAtEnd(wasConnected);
+        return false;
+    }
     if (process != Handle::Null) {
         OnExit closeProcess([this, process] { system_.closeHandle(process); });
         const std::array<Handle, 2> handles = {resultEventHandle, process};
@@ -176,12 +197,13 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
     releaseMutex.runNow();
     const Handle stillThere = system_.openProcess(win::kProcessQueryLimitedInformation, false,
                                                   readField(view, kProcessIdOffset));
-    if (stillThere == Handle::Null) {
+    // A process that refuses the query is there all the same.
+    if (stillThere == Handle::Null && !openWasRefused(system_)) {
         lastError = "Engine process has exited";
         disconnect();
         return false;
     }
-    system_.closeHandle(stillThere);
+    if (stillThere != Handle::Null) system_.closeHandle(stillThere);
     lastError = "Timeout waiting for response";
     closeAtEnd(wasConnected);
     return false;

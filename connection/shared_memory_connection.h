@@ -37,7 +37,10 @@ private:
     // Ends an execute(): disconnects unless a persistent connection was already open
     // when the call began.
     void closeAtEnd(bool wasConnected);
-    bool failConnect(const char* message);
+    bool failConnect(const std::string& message);
+    // A failed open of one of the four objects: `what` with the access-refused note when
+    // the object refused these rights, else the message `otherwise`.
+    bool failOpen(const char* what, const char* otherwise);
 
     SystemApi& system_;
 

@@ -4,8 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "connection/access_refused.h"
 #include "connection/create_connection.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/refused_access_texts.h"
 
 namespace {
 
@@ -21,9 +23,13 @@ void exchange(SystemApi& system, DiagnosticResult& result) {
         return;
     }
     if (!connection->connect()) {
+        const std::string lastError = connection->getStatus().lastError;
         result.status = DiagnosticStatus::Fail;
-        result.details = "Connection failed: " + connection->getStatus().lastError;
-        result.recommendation = "Check that the engine is running and IPC is set up correctly";
+        result.details = "Connection failed: " + lastError;
+        result.recommendation =
+            namesRefusedAccess(lastError)
+                ? kSameRightsAdvice
+                : "Check that the engine is running and IPC is set up correctly";
         return;
     }
 
@@ -32,9 +38,12 @@ void exchange(SystemApi& system, DiagnosticResult& result) {
     const bool answered = connection->execute(kTestScript, reply, resultCode);
     connection->disconnect();
     if (!answered) {
+        const std::string lastError = connection->getStatus().lastError;
         result.status = DiagnosticStatus::Fail;
-        result.details = "Failed to execute: " + connection->getStatus().lastError;
-        result.recommendation = "Engine connection failed - check IPC setup";
+        result.details = "Failed to execute: " + lastError;
+        result.recommendation = namesRefusedAccess(lastError)
+                                    ? kSameRightsAdvice
+                                    : "Engine connection failed - check IPC setup";
     } else if (resultCode != 0) {
         result.status = DiagnosticStatus::Fail;
         result.details = "CAOS error (code " + std::to_string(resultCode) + "): " + reply;

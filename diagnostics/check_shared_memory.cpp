@@ -1,6 +1,7 @@
 #include <string>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/refused_access_texts.h"
 #include "diagnostics/shared_memory_probe.h"
 
 namespace {
@@ -17,7 +18,11 @@ DiagnosticResult judge(const SharedMemoryProbe& probe) {
     result.category = DiagnosticCategory::SharedMemory;
     result.status = DiagnosticStatus::Fail;
 
-    if (!probe.memoryExists) {
+    if (probe.objectRefused) {
+        // Whatever else the probe found, the tools cannot reach this game's objects.
+        result.details = kObjectsRefusedDetails;
+        result.recommendation = kSameRightsAdvice;
+    } else if (!probe.memoryExists) {
         result.details = "Memory object not found";
         if (!probe.mutexExists && !probe.requestExists && !probe.resultExists) {
             result.details += " (no IPC objects exist for this game)";
@@ -27,6 +32,9 @@ DiagnosticResult judge(const SharedMemoryProbe& probe) {
     } else if (!probe.magicValid) {
         result.details = "Invalid magic cookie (expected 'c2e@')";
         result.recommendation = "Shared memory exists but is corrupted. Restart the engine.";
+    } else if (probe.processRefused) {
+        result.details = processRefusedDetails(probe.processId);
+        result.recommendation = kSameRightsAdvice;
     } else if (!probe.processRunning) {
         result.details =
             "Stale shared memory (PID " + std::to_string(probe.processId) + " not running)";

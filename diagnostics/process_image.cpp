@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
-std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid) {
+#include "platform/open_status.h"
+
+ProcessImage queryProcessImage(SystemApi& system, std::uint32_t pid) {
     const Handle process = system.openProcess(win::kProcessQueryLimitedInformation, false, pid);
-    if (process == Handle::Null) return {};
+    if (process == Handle::Null) return {{}, openWasRefused(system)};
 
     std::array<char, win::kMaxPath> buffer{};
     std::uint32_t size = win::kMaxPath;
@@ -16,5 +18,9 @@ std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid) {
         path.assign(buffer.begin(), std::find(buffer.begin(), limit, '\0'));
     }
     system.closeHandle(process);
-    return path;
+    return {path, false};
+}
+
+std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid) {
+    return queryProcessImage(system, pid).path;
 }

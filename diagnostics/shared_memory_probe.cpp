@@ -5,14 +5,19 @@
 
 #include "connection/shared_memory_block.h"
 #include "diagnostics/known_games.h"
+#include "platform/open_status.h"
 
 namespace {
 
 // Opens the named object with `open` and closes it again at once; true when it opened.
+// A refused open marks the probe.
 template <class Open>
-bool opens(SystemApi& system, Open open) {
+bool opens(SystemApi& system, SharedMemoryProbe& probe, Open open) {
     const Handle handle = open();
-    if (handle == Handle::Null) return false;
+    if (handle == Handle::Null) {
+        if (openWasRefused(system)) probe.objectRefused = true;
+        return false;
+    }
     system.closeHandle(handle);
     return true;
 }
@@ -21,7 +26,10 @@ bool opens(SystemApi& system, Open open) {
 void probeProcess(SystemApi& system, SharedMemoryProbe& probe) {
     const Handle process =
         system.openProcess(win::kProcessQueryLimitedInformation, false, probe.processId);
-    if (process == Handle::Null) return;
+    if (process == Handle::Null) {
+        probe.processRefused = openWasRefused(system);
+        return;
+    }
     probe.processRunning = true;
     std::array<char, win::kMaxPath> buffer{};
     std::uint32_t size = win::kMaxPath;
@@ -34,7 +42,10 @@ void probeProcess(SystemApi& system, SharedMemoryProbe& probe) {
 void probeBlock(SystemApi& system, SharedMemoryProbe& probe, const std::string& name) {
     using namespace CreatureConnection;
     const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, name);
-    if (mapping == Handle::Null) return;
+    if (mapping == Handle::Null) {
+        if (openWasRefused(system)) probe.objectRefused = true;
+        return;
+    }
     probe.memoryExists = true;
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
     if (view) {
@@ -58,12 +69,15 @@ std::vector<SharedMemoryProbe> probeSharedMemory(SystemApi& system) {
         probe.gameName = std::string(game);
         const CreatureConnection::ObjectNames names =
             CreatureConnection::objectNamesFor(probe.gameName);
-        probe.mutexExists = opens(
-            system, [&] { return system.openMutex(win::kMutexAllAccess, false, names.mutex); });
-        probe.requestExists = opens(
-            system, [&] { return system.openEvent(win::kEventAllAccess, false, names.request); });
-        probe.resultExists = opens(
-            system, [&] { return system.openEvent(win::kEventAllAccess, false, names.result); });
+        probe.mutexExists = opens(system, probe, [&] {
+            return system.openMutex(win::kMutexAllAccess, false, names.mutex);
+        });
+        probe.requestExists = opens(system, probe, [&] {
+            return system.openEvent(win::kEventAllAccess, false, names.request);
+        });
+        probe.resultExists = opens(system, probe, [&] {
+            return system.openEvent(win::kEventAllAccess, false, names.result);
+        });
         probeBlock(system, probe, names.memory);
         probes.push_back(std::move(probe));
     }

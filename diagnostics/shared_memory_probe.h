@@ -18,6 +18,10 @@ struct SharedMemoryProbe {
     std::uint32_t processId = 0;  // set only when magicValid
     bool processRunning = false;
     std::string imagePath{};
+    // An open was refused (ERROR_ACCESS_DENIED): of any of the four objects, or of the
+    // process that a valid block names. The object or process exists all the same.
+    bool objectRefused = false;
+    bool processRefused = false;
 
     bool operator==(const SharedMemoryProbe&) const = default;
 };

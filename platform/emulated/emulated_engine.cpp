@@ -61,6 +61,7 @@ std::uint32_t installEngine(EmulatedSystem& system, const EngineSetup& setup) {
     EmulatedSystem::ProcessSetup process;
     process.exeName = setup.exeName;
     process.imagePath = setup.imagePath;
+    process.openable = setup.processOpenable;
     const std::uint32_t pid = system.addProcess(process);
 
     const CreatureConnection::ObjectNames names =

@@ -28,6 +28,7 @@ struct EngineSetup {
     bool createMutex = true, createRequestEvent = true, createResultEvent = true,
          createMapping = true;
     bool autoResetEvents = true;
+    bool processOpenable = true;  // false: its process refuses every open (access denied)
     // Answers a request (the bytes before the first NUL of the data area). The default
     // answers every request with an empty reply and result code 0.
     std::function<EngineReply(const std::string& request)> handler;

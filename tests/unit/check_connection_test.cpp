@@ -23,6 +23,8 @@ constexpr const char* kConnectAdvice =
     "Check that the engine is running and IPC is set up correctly";
 constexpr const char* kExecuteAdvice = "Engine connection failed - check IPC setup";
 constexpr const char* kCaosAdvice = "Connection works but CAOS execution failed";
+constexpr const char* kSameRightsAdvice =
+    "Run the tools with the same rights as the game (both as administrator, or neither)";
 
 const DiagnosticResult kEarlier{"Earlier", "kept", DiagnosticStatus::Warn,
                                 DiagnosticCategory::Registry, "as it was"};
@@ -148,6 +150,37 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Connection failed: Failed to open mutex (is the game running?)",
                                  kConnectAdvice),
                 0},
+        // The objects or the process are there but refuse this tool's rights.
+        Outcome{"MutexRefused",
+                [](EmulatedSystem& system, EngineSetup& engine, EngineReply&) {
+                    engine.createMutex = false;
+                    system.createMutex(kMutex);
+                    system.restrictObjectAccess(kMutex, win::kSynchronize);
+                },
+                connectionResult(DiagnosticStatus::Fail,
+                                 "Connection failed: Failed to open mutex (access refused)",
+                                 kSameRightsAdvice),
+                0},
+        Outcome{"MappingRefused",
+                [](EmulatedSystem& system, EngineSetup& engine, EngineReply&) {
+                    engine.createMapping = false;
+                    system.createFileMapping("Docking Station_mem", 4096);
+                    system.restrictObjectAccess("Docking Station_mem", 0);
+                },
+                connectionResult(
+                    DiagnosticStatus::Fail,
+                    "Connection failed: Failed to open memory mapped file (access refused)",
+                    kSameRightsAdvice),
+                0},
+        Outcome{
+            "EngineProcessRefused",
+            [](EmulatedSystem&, EngineSetup& engine, EngineReply&) {
+                engine.processOpenable = false;
+            },
+            connectionResult(DiagnosticStatus::Fail,
+                             "Failed to execute: Failed to open engine process (access refused)",
+                             kSameRightsAdvice),
+            0},
         Outcome{"WrongMagic",
                 [](EmulatedSystem&, EngineSetup& engine, EngineReply&) { engine.magic = 1; },
                 connectionResult(DiagnosticStatus::Fail,

@@ -85,12 +85,9 @@ TEST(CheckEngineProcesses, ThreeEnginesInSnapshotOrderInTheirOwnCase) {
 
 TEST(CheckEngineProcesses, EngineWhosePathCannotBeObtainedIsStillListed) {
     EmulatedSystem system;
-    EmulatedSystem::ProcessSetup closed;
-    closed.exeName = u"c2e.exe";
-    closed.imagePath = "C:\\A\\c2e.exe";
-    closed.pid = 30;
-    closed.openable = false;
-    system.addProcess(closed);
+    // The first open fails as for a process that ended after the snapshot.
+    addEngineProcess(system, 30, "C:\\A\\c2e.exe", u"c2e.exe");
+    system.failCall(EmulatedSystem::Operation::OpenProcess, 1);
     EmulatedSystem::ProcessSetup silent;
     silent.exeName = u"lc2e.exe";
     silent.imagePath = "C:\\B\\lc2e.exe";
@@ -112,6 +109,33 @@ TEST(CheckEngineProcesses, EngineWhosePathCannotBeObtainedIsStillListed) {
                                                   {"lc2e.exe", 31, ""},
                                                   {"creatures3.exe", 32, ""},
                                                   {"engine.exe", 33, "C:\\D\\engine.exe"}};
+    EXPECT_EQ(runner.processes, expected);
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(CheckEngineProcesses, AnEngineThatRefusesToBeOpenedIsListedAsRefusedWithAWarning) {
+    EmulatedSystem system;
+    addEngineProcess(system, 4120, "C:\\DS\\engine.exe");
+    EmulatedSystem::ProcessSetup refused;
+    refused.exeName = u"creatures3.exe";
+    refused.imagePath = "C:\\Program Files\\Creatures 3\\creatures3.exe";
+    refused.pid = 7312;
+    refused.openable = false;
+    system.addProcess(refused);
+    DiagnosticRunner runner(system);
+
+    runner.checkEngineProcesses();
+
+    const DiagnosticResult warning{
+        "Engine Process Detection",
+        "Found 2 process(es): engine.exe (PID 4120), creatures3.exe (PID 7312, access "
+        "refused)",
+        DiagnosticStatus::Warn, DiagnosticCategory::Process,
+        "Run the tools with the same rights as the game (both as administrator, or "
+        "neither)"};
+    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{warning});
+    const std::vector<EngineProcessInfo> expected{{"engine.exe", 4120, "C:\\DS\\engine.exe"},
+                                                  {"creatures3.exe", 7312, ""}};
     EXPECT_EQ(runner.processes, expected);
     EXPECT_TRUE(system.nothingOpen());
 }

@@ -15,15 +15,22 @@ namespace {
 constexpr const char* kCorrupted = "Shared memory exists but is corrupted. Restart the engine.";
 constexpr const char* kStale = "Shared memory from previous session. Restart the engine.";
 constexpr const char* kBadMagic = "Invalid magic cookie (expected 'c2e@')";
+constexpr const char* kRefused =
+    "Access refused (IPC objects exist but this tool may not open them)";
+constexpr const char* kSameRights =
+    "Run the tools with the same rights as the game (both as administrator, or neither)";
 
-enum class Block { None, Valid, WrongMagic, Unmappable, ShorterThanHeader, NotOpenable };
-enum class Process { Absent, Running, RunningPathUnreadable };
+enum class Block { None, Valid, WrongMagic, Unmappable, ShorterThanHeader, Refused };
+enum class Process { Absent, Running, RunningPathUnreadable, Refused };
 
 struct ObjectSet {
     const char* name;
     friend void PrintTo(const ObjectSet& row, std::ostream* os) { *os << row.name; }
     bool mutex = false, request = false, result = false;
-    bool mutexNotOpenable = false;
+    // The object exists but refuses MUTEX_ALL_ACCESS / EVENT_ALL_ACCESS.
+    bool mutexRefused = false, requestRefused = false, resultRefused = false;
+    // The mutex's name is held by an event: it fails to open, but is not refused.
+    bool mutexNameIsAnEvent = false;
     Block block = Block::None;
     std::uint32_t blockPid = 3120;
     Process process = Process::Absent;
@@ -37,17 +44,20 @@ struct ObjectSet {
 void build(EmulatedSystem& system, const ObjectSet& set) {
     const std::string game = "Docking Station";
     if (set.mutex) system.createMutex(game + "_mutex");
-    if (set.mutexNotOpenable) system.restrictObjectAccess(game + "_mutex", win::kSynchronize);
+    if (set.mutexRefused) system.restrictObjectAccess(game + "_mutex", win::kSynchronize);
+    if (set.mutexNameIsAnEvent) system.createEvent(game + "_mutex", false);
     if (set.request) system.createEvent(game + "_request", false);
+    if (set.requestRefused) system.restrictObjectAccess(game + "_request", 0);
     if (set.result) system.createEvent(game + "_result", false);
+    if (set.resultRefused) system.restrictObjectAccess(game + "_result", win::kSynchronize);
     if (set.block != Block::None) {
         const std::size_t size = set.block == Block::ShorterThanHeader ? 20 : 24 + 64;
         std::byte* memory = system.createFileMapping(game + "_mem", size).data();
         std::memcpy(memory, set.block == Block::WrongMagic ? "c2e#" : "c2e@", 4);
         std::memcpy(memory + 4, &set.blockPid, 4);
         if (set.block == Block::Unmappable) system.failMapView(game + "_mem");
-        if (set.block == Block::NotOpenable)
-            system.restrictObjectAccess(game + "_mem", win::kSynchronize);
+        if (set.block == Block::Refused)
+            system.restrictObjectAccess(game + "_mem", win::kFileMapRead);
     }
     if (set.process != Process::Absent) {
         EmulatedSystem::ProcessSetup process;
@@ -55,6 +65,7 @@ void build(EmulatedSystem& system, const ObjectSet& set) {
         process.imagePath = set.imagePath;
         process.pid = set.blockPid;
         process.queryable = set.process == Process::Running;
+        process.openable = set.process != Process::Refused;
         system.addProcess(process);
     }
 }
@@ -97,20 +108,82 @@ INSTANTIATE_TEST_SUITE_P(
                   .result = true,
                   .status = DiagnosticStatus::Fail,
                   .details = "Memory object not found | IPC: S"},
-        ObjectSet{.name = "MutexNotOpenableCountsAsAbsent",
-                  .mutex = true,
+        ObjectSet{.name = "MutexNameHeldByAnEventCountsAsAbsent",
                   .request = true,
-                  .mutexNotOpenable = true,
+                  .mutexNameIsAnEvent = true,
                   .status = DiagnosticStatus::Fail,
                   .details = "Memory object not found | IPC: R"},
-        ObjectSet{.name = "BlockNotOpenableCountsAsAbsent",
+        // Refused access: any one refused object gives the refused row; the letters
+        // name the objects that did open.
+        ObjectSet{.name = "EveryObjectRefused",
                   .mutex = true,
                   .request = true,
                   .result = true,
-                  .block = Block::NotOpenable,
+                  .mutexRefused = true,
+                  .requestRefused = true,
+                  .resultRefused = true,
+                  .block = Block::Refused,
                   .process = Process::Running,
                   .status = DiagnosticStatus::Fail,
-                  .details = "Memory object not found | IPC: MRS"},
+                  .details = kRefused,
+                  .recommendation = kSameRights},
+        ObjectSet{.name = "OnlyTheMutexRefusedWithoutBlock",
+                  .mutex = true,
+                  .request = true,
+                  .mutexRefused = true,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kRefused) + " | IPC: R",
+                  .recommendation = kSameRights},
+        ObjectSet{.name = "OnlyTheRequestEventRefusedBesideAHealthyBlock",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .requestRefused = true,
+                  .block = Block::Valid,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kRefused) + " | IPC: MS",
+                  .recommendation = kSameRights},
+        ObjectSet{.name = "OnlyTheResultEventRefusedBesideAStaleBlock",
+                  .mutex = true,
+                  .result = true,
+                  .resultRefused = true,
+                  .block = Block::Valid,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kRefused) + " | IPC: M",
+                  .recommendation = kSameRights},
+        ObjectSet{.name = "OnlyTheBlockRefused",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::Refused,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kRefused) + " | IPC: MRS",
+                  .recommendation = kSameRights},
+        ObjectSet{.name = "BlockRefusedAndNoOtherObject",
+                  .block = Block::Refused,
+                  .status = DiagnosticStatus::Fail,
+                  .details = kRefused,
+                  .recommendation = kSameRights},
+        // A valid block whose process is there but refuses to be opened is not stale.
+        ObjectSet{.name = "EngineProcessRefused",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::Valid,
+                  .process = Process::Refused,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Access refused (PID 3120 exists but this tool may not open it) | "
+                             "IPC: MRS",
+                  .recommendation = kSameRights},
+        ObjectSet{.name = "EngineProcessRefusedWithoutOtherObjects",
+                  .block = Block::Valid,
+                  .blockPid = 4000000000u,
+                  .process = Process::Refused,
+                  .status = DiagnosticStatus::Fail,
+                  .details = "Access refused (PID 4000000000 exists but this tool may not open it)",
+                  .recommendation = kSameRights},
         ObjectSet{.name = "WrongMagic",
                   .mutex = true,
                   .request = true,

@@ -257,6 +257,49 @@ TEST(DetectRunningGame, FirstEngineProcessUnqueryableIsInfoEvenWhenTheSecondWoul
     EXPECT_TRUE(system.nothingOpen());
 }
 
+TEST(DetectRunningGame, AnEngineThatRefusesAccessIsNamedInTheInfo) {
+    EmulatedSystem system;
+    // Its block and its process are there, and both refuse to be opened.
+    addBlock(system, "Docking Station", 4120);
+    system.restrictObjectAccess("Docking Station_mem", 0);
+    EmulatedSystem::ProcessSetup refused;
+    refused.exeName = u"engine.exe";
+    refused.imagePath = kEngineFolder + "\\engine.exe";
+    refused.pid = 4120;
+    refused.openable = false;
+    system.addProcess(refused);
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    DiagnosticRunner runner(system);
+
+    runner.detectRunningGame();
+
+    const DiagnosticResult expected{
+        "Actual Running Game Detection",
+        "Could not determine engine working directory (access refused)", DiagnosticStatus::Info,
+        DiagnosticCategory::Platform,
+        "Run the tools with the same rights as the game (both as administrator, or neither)"};
+    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
+    EXPECT_EQ(runner.detectedGame, "");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(DetectRunningGame, ObjectsThatRefuseAccessDoNotHideAProcessThatTellsItsPath) {
+    EmulatedSystem system;
+    addBlock(system, "Docking Station", 4120);
+    system.restrictObjectAccess("Docking Station_mem", 0);
+    addEngineProcess(system, 4120, kEngineFolder + "\\engine.exe");
+    system.addFile(kCfgPath, "\"Game Name\" \"Docking Station\"\n");
+    DiagnosticRunner runner(system);
+
+    runner.detectRunningGame();
+
+    const DiagnosticResult expected{"Actual Running Game Detection", "Detected: Docking Station",
+                                    DiagnosticStatus::Pass, DiagnosticCategory::Platform, ""};
+    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
+    EXPECT_EQ(runner.detectedGame, "Docking Station");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
 TEST(DetectRunningGame, ConfigurationIsReadFromTheFolderOfASlashWrittenPath) {
     EmulatedSystem system;
     addEngineProcess(system, 100, "C:/Games/Engine/engine.exe");

@@ -136,9 +136,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConnectFailure{"NoMutex", [](EngineSetup& e) { e.createMutex = false; }, noSystemChange,
                        "Failed to open mutex (is the game running?)"},
-        ConnectFailure{"MutexNotOpenableWithAllAccess", noEngineChange,
+        // An object that refuses these rights is there: the message says so.
+        ConnectFailure{"MutexRefusesAllAccess", noEngineChange,
                        [](EmulatedSystem& s) { s.restrictObjectAccess(kMutex, win::kSynchronize); },
+                       "Failed to open mutex (access refused)"},
+        ConnectFailure{"RequestEventRefusesAllAccess", noEngineChange,
+                       [](EmulatedSystem& s) { s.restrictObjectAccess(kRequest, 0); },
+                       "Failed to open request event (access refused)"},
+        ConnectFailure{"ResultEventRefusesAllAccess", noEngineChange,
+                       [](EmulatedSystem& s) { s.restrictObjectAccess(kResult, 0); },
+                       "Failed to open result event (access refused)"},
+        ConnectFailure{
+            "MappingRefusesAllAccess", noEngineChange,
+            [](EmulatedSystem& s) { s.restrictObjectAccess(kMemory, win::kFileMapRead); },
+            "Failed to open memory mapped file (access refused)"},
+        // Any other failed open keeps the message of an absent object.
+        ConnectFailure{"MutexNameHeldByAnEvent", [](EngineSetup& e) { e.createMutex = false; },
+                       [](EmulatedSystem& s) { s.createEvent(kMutex, false); },
                        "Failed to open mutex (is the game running?)"},
+        ConnectFailure{"MappingNameHeldByAMutex", [](EngineSetup& e) { e.createMapping = false; },
+                       [](EmulatedSystem& s) { s.createMutex(kMemory); },
+                       "Failed to open memory mapped file (is the game running?)"},
         ConnectFailure{"NoRequestEvent", [](EngineSetup& e) { e.createRequestEvent = false; },
                        noSystemChange, "Failed to open request event (is the game running?)"},
         ConnectFailure{"NoResultEvent", [](EngineSetup& e) { e.createResultEvent = false; },
@@ -625,6 +643,95 @@ TEST(SharedMemoryConnection, AnEngineThatCannotBeOpenedIsNotWaitedFor) {
         EXPECT_EQ(system.mutexOwner(kMutex), 0u);
         EXPECT_TRUE(system.nothingOpen());
     }
+}
+
+namespace {
+
+// The engine's process refuses to be opened (ERROR_ACCESS_DENIED) for any access that
+// shares a bit with `refused`, as a process of higher rights would.
+class ProcessRefuses : public ForwardingSystem {
+public:
+    ProcessRefuses(EmulatedSystem& target, std::uint32_t enginePid, std::uint32_t refused)
+        : ForwardingSystem(target), enginePid_(enginePid), refused_(refused) {}
+
+    Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override {
+        refusedLast_ = pid == enginePid_ && (access & refused_) != 0;
+        if (refusedLast_) return Handle::Null;
+        return ForwardingSystem::openProcess(access, inheritHandle, pid);
+    }
+    std::uint32_t lastError() override {
+        return refusedLast_ ? static_cast<std::uint32_t>(win::kErrorAccessDenied)
+                            : ForwardingSystem::lastError();
+    }
+    Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override {
+        refusedLast_ = false;
+        return ForwardingSystem::openMutex(access, inheritHandle, name);
+    }
+    Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override {
+        refusedLast_ = false;
+        return ForwardingSystem::openEvent(access, inheritHandle, name);
+    }
+    Handle openFileMapping(std::uint32_t access, bool inheritHandle,
+                           const std::string& name) override {
+        refusedLast_ = false;
+        return ForwardingSystem::openFileMapping(access, inheritHandle, name);
+    }
+
+private:
+    std::uint32_t enginePid_;
+    std::uint32_t refused_;
+    bool refusedLast_ = false;
+};
+
+}  // namespace
+
+TEST(SharedMemoryConnection, AnEngineProcessThatRefusesToBeWatchedIsNamedAsRefused) {
+    for (const bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent);
+        EmulatedSystem system;
+        Engine engine;
+        engine.reply.kind = EngineReply::Kind::Silent;
+        engine.install(system);
+        ProcessRefuses refusing(system, engine.pid, win::kSynchronize);
+        SharedMemoryConnection connection(refusing);
+        ConnectionConfig config;
+        config.persistent = persistent;
+        connection.setConfig(config);
+        ASSERT_TRUE(connection.connect());
+
+        std::string reply = "before";
+        std::int32_t code = 0;
+        EXPECT_FALSE(connection.execute("outs 1", reply, code));
+        EXPECT_EQ(connection.getStatus().lastError,
+                  "Failed to open engine process (access refused)");
+        EXPECT_EQ(reply, "before");
+        EXPECT_EQ(engine.requests.size(), 1u);
+        // No wait took place, the mutex went back, and a persistent connection stays open.
+        EXPECT_EQ(system.clockMs(), 0u);
+        EXPECT_EQ(system.mutexOwner(kMutex), 0u);
+        EXPECT_EQ(connection.isConnected(), persistent);
+        connection.disconnect();
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+TEST(SharedMemoryConnection, AnEngineThatRefusesTheExistenceCheckIsStillThere) {
+    // The wait runs out; the process then refuses the query, which says that it exists:
+    // a time-out, not an exited engine.
+    EmulatedSystem system;
+    Engine engine;
+    engine.reply.kind = EngineReply::Kind::Silent;
+    engine.install(system);
+    ProcessRefuses refusing(system, engine.pid, win::kProcessQueryLimitedInformation);
+    SharedMemoryConnection connection(refusing);
+    std::string reply;
+    std::int32_t code = 0;
+    EXPECT_FALSE(connection.execute("outs 1", reply, code));
+    EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
+                                                        "Timeout waiting for response", ""}));
+    EXPECT_EQ(system.clockMs(), 5000u);
+    EXPECT_EQ(system.mutexOwner(kMutex), 0u);
+    EXPECT_TRUE(system.nothingOpen());
 }
 
 TEST(SharedMemoryConnection, TheEnginesProcessIdIsReadAfterTheRequestIsSignalled) {
