@@ -160,6 +160,9 @@ TEST_P(ConnectionTestOutcome, IsTheOneResult) {
 const std::string kCheckIpc = "Check that the engine is running and IPC is set up correctly";
 const std::string kCheckSetup = "Engine connection failed - check IPC setup";
 const std::string kCaosFailed = "Connection works but CAOS execution failed";
+const std::string kSameRights =
+    "Run the tools with the same rights as the game (both as administrator, or neither)";
+const std::string kRefused = "Access refused (IPC objects exist but this tool may not open them)";
 
 INSTANTIATE_TEST_SUITE_P(
     RealEngine, ConnectionTestOutcome,
@@ -211,6 +214,28 @@ INSTANTIATE_TEST_SUITE_P(
                     DiagnosticStatus::Fail,
                     "Failed to execute: Script too large for buffer",
                     kCheckSetup},
+        // Objects and a process made with an empty DACL: Wine refuses every open.
+        OutcomeCase{"EveryObjectRefused",
+                    {"--deny", "all"},
+                    DiagnosticStatus::Fail,
+                    "Connection failed: Failed to open mutex (access refused)",
+                    kSameRights},
+        OutcomeCase{"OnlyTheResultEventRefused",
+                    {"--deny", "result"},
+                    DiagnosticStatus::Fail,
+                    "Connection failed: Failed to open result event (access refused)",
+                    kSameRights},
+        OutcomeCase{"OnlyTheMappingRefused",
+                    {"--deny", "mem"},
+                    DiagnosticStatus::Fail,
+                    "Connection failed: Failed to open memory mapped file (access refused)",
+                    kSameRights},
+        // Wine refuses the process's queries but not the wait on it: the exchange works.
+        OutcomeCase{"TheEngineProcessRefusesItsQueries",
+                    {"--deny", "process"},
+                    DiagnosticStatus::Pass,
+                    "Successfully executed test command",
+                    ""},
         OutcomeCase{"BufferSizeBeyondTheMapping",
                     {"--buffer-size", "4294967295"},
                     DiagnosticStatus::Pass,
@@ -277,6 +302,23 @@ INSTANTIATE_TEST_SUITE_P(
                    DiagnosticStatus::Fail,
                    "Memory object not found | IPC: MRS",
                    ""},
+        HealthCase{
+            "EveryObjectRefused", {"--deny", "all"}, DiagnosticStatus::Fail, kRefused, kSameRights},
+        HealthCase{"OnlyTheMutexRefused",
+                   {"--deny", "mutex"},
+                   DiagnosticStatus::Fail,
+                   kRefused + " | IPC: RS",
+                   kSameRights},
+        HealthCase{"OnlyTheMappingRefused",
+                   {"--deny", "mem"},
+                   DiagnosticStatus::Fail,
+                   kRefused + " | IPC: MRS",
+                   kSameRights},
+        HealthCase{"TheEngineProcessRefused",
+                   {"--deny", "process"},
+                   DiagnosticStatus::Fail,
+                   "Access refused (PID {pid} exists but this tool may not open it) | IPC: MRS",
+                   kSameRights},
         HealthCase{"OnlyTheRequestEvent",
                    {"--without", "mutex", "--without", "result"},
                    DiagnosticStatus::Pass,

@@ -127,4 +127,53 @@ TEST(ReportProgram, AHealthyDockingStation) {
     EXPECT_EQ(runReport(), expected);
 }
 
+TEST(ReportProgram, AGameWhoseObjectsAndProcessRefuseThisToolsRights) {
+    RegistrySandbox sandbox;
+    RunningEngine docking("Docking Station", "\"Game Name\" \"Docking Station\"\r\n",
+                          {"--deny", "all"});
+    ASSERT_TRUE(docking.ready()) << docking.error();
+    const std::string pid = std::to_string(docking.engine.pid());
+    const std::string sameRights =
+        "Run the tools with the same rights as the game (both as administrator, or neither)";
+
+    const std::string expected =
+        kHeader +
+        resultLine("Engine Process Detection", "WARN",
+                   "Found 1 process(es): engine.exe (PID " + pid + ", access refused)") +
+        recommendationLine(sameRights) +
+        resultLine("Actual Running Game Detection", "INFO",
+                   "Could not determine engine working directory (access refused)") +
+        recommendationLine(sameRights) +
+        resultLine(
+            "Registry: Default Game", "FAIL",
+            "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game") +
+        recommendationLine("This registry key is set when a game is running. Start the engine.") +
+        resultLine("Registry: Docking Station", "INFO", "Registry key not found") +
+        resultLine("Registry: Creatures 3", "INFO", "Registry key not found") +
+        resultLine("Registry: Creatures Village", "INFO", "Registry key not found") +
+        resultLine("Registry Mismatch Analysis", "INFO",
+                   "Cannot analyze mismatches - actual game name unknown") +
+        resultLine("Shared Memory: Docking Station", "FAIL",
+                   "Access refused (IPC objects exist but this tool may not open them)") +
+        recommendationLine(sameRights) +
+        resultLine("Shared Memory: Creatures 3", "FAIL", kNotRunning) +
+        recommendationLine("Start Creatures 3 or ensure it sets up IPC correctly") +
+        resultLine("Shared Memory: Creatures Village", "FAIL", kNotRunning) +
+        recommendationLine("Start Creatures Village or ensure it sets up IPC correctly") +
+        resultLine("Connection Test", "FAIL",
+                   "Connection failed: Failed to open mutex (access refused)") +
+        recommendationLine(sameRights) +
+        "\n"
+        "Engine Processes Found:\n"
+        "-----------------------\n"
+        "  engine.exe (PID " +
+        pid +
+        ")\n"
+        "\n"
+        "Summary:\n"
+        "--------\n"
+        "Passed: 1 | Warnings: 1 | Failed: 5 | Info: 5\n";
+    EXPECT_EQ(runReport(), expected);
+}
+
 }  // namespace

@@ -131,6 +131,36 @@ TEST(Win32SystemNamedObjects, ObjectsThatDoNotExistAreNotOpened) {
     EXPECT_EQ(system.lastError(), 2u);
 }
 
+TEST(Win32SystemNamedObjects, ObjectsAndAProcessWithAnEmptyDaclAreRefusedWithStatus5) {
+    GameInstall install("Docking Station", "");
+    ASSERT_TRUE(install.ready()) << install.error();
+    EngineEmulator engine(install.executable(), {"--deny", "all"});
+    ASSERT_TRUE(engine.ready()) << engine.error();
+
+    Win32System system;
+    const auto names = objectNamesFor("Docking Station");
+    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, names.mutex), Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
+    EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, names.request), Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
+    EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, names.result), Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
+    EXPECT_EQ(system.openFileMapping(win::kFileMapAllAccess, false, names.memory), Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
+    EXPECT_EQ(system.openProcess(win::kProcessQueryLimitedInformation, false, engine.pid()),
+              Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
+    EXPECT_EQ(system.openProcess(win::kProcessQueryInformation, false, engine.pid()), Handle::Null);
+    EXPECT_EQ(system.lastError(), 5u);
+    // Wine still lets a process be opened for waiting whatever its DACL says.
+    const Handle waitable = system.openProcess(win::kSynchronize, false, engine.pid());
+    EXPECT_NE(waitable, Handle::Null);
+    if (waitable != Handle::Null) system.closeHandle(waitable);
+    // A name that nobody made is still absent, not refused.
+    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, "Creatures 3_mutex"), Handle::Null);
+    EXPECT_EQ(system.lastError(), 2u);
+}
+
 TEST(Win32SystemWaits, MutexEventAndAbandonedMutexGiveTheWindowsCodes) {
     GameInstall install("Docking Station", "");
     ASSERT_TRUE(install.ready()) << install.error();

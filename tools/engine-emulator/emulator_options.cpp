@@ -11,6 +11,8 @@ const char* const kEmulatorUsage =
     "  --game NAME            game whose objects are made (default Docking Station)\n"
     "  --size BYTES           size of the mapping, header included (default 1048576)\n"
     "  --without OBJECT       leave out mutex, request, result or mem (repeatable)\n"
+    "  --deny OBJECT          make mutex, request, result, mem or process (or all)\n"
+    "                         with an empty DACL, so that nobody may open it (repeatable)\n"
     "  --magic TEXT           write these four bytes instead of c2e@\n"
     "  --pid N                name process N in the header\n"
     "  --buffer-size N        write N as bufferSize\n"
@@ -72,6 +74,19 @@ std::optional<EmulatorOptions> parseEmulatorOptions(const std::vector<std::strin
                 options.withoutMapping = true;
             else {
                 error = "--without: no such object: " + value;
+                return std::nullopt;
+            }
+        } else if (option == "--deny") {
+            if (!needValue()) return std::nullopt;
+            const bool all = value == "all";
+            if (all || value == "mutex") options.denyMutex = true;
+            if (all || value == "request") options.denyRequest = true;
+            if (all || value == "result") options.denyResult = true;
+            if (all || value == "mem") options.denyMapping = true;
+            if (all || value == "process") options.denyProcess = true;
+            if (!all && value != "mutex" && value != "request" && value != "result" &&
+                value != "mem" && value != "process") {
+                error = "--deny: no such object: " + value;
                 return std::nullopt;
             }
         } else if (option == "--magic") {

@@ -16,6 +16,14 @@ struct EmulatorOptions {
     bool withoutResult = false;
     bool withoutMapping = false;
 
+    // Objects (and the process itself) made with an empty DACL, which grants nobody any
+    // access: opening them from another process is refused.
+    bool denyMutex = false;
+    bool denyRequest = false;
+    bool denyResult = false;
+    bool denyMapping = false;
+    bool denyProcess = false;
+
     // Header faults: a magic other than "c2e@", another process id, a bufferSize that
     // is not the mapping's.
     std::optional<std::string> magic;  // exactly four bytes

@@ -14,6 +14,7 @@
 
 #include "connection/shared_memory_block.h"
 #include "tools/engine-emulator/caos_reply.h"
+#include "tools/engine-emulator/empty_dacl.h"
 #include "tools/engine-emulator/emulator_options.h"
 
 namespace {
@@ -66,10 +67,18 @@ bool createdFresh(HANDLE handle, const std::string& name) {
 
 bool createObjects(const EmulatorOptions& options, EngineObjects& objects) {
     const auto names = CreatureConnection::objectNamesFor(options.game);
+    EmptyDacl dacl;
+    if (!prepareEmptyDacl(dacl)) {
+        std::fprintf(stderr, "engine-emulator: cannot build an empty DACL\n");
+        return false;
+    }
+    // The default security, or none for anybody else when the object is denied.
+    auto security = [&dacl](bool denied) { return denied ? &dacl.attributes : nullptr; };
 
     if (!options.withoutMapping) {
-        objects.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                             options.mappingSize, names.memory.c_str());
+        objects.mapping =
+            CreateFileMappingA(INVALID_HANDLE_VALUE, security(options.denyMapping), PAGE_READWRITE,
+                               0, options.mappingSize, names.memory.c_str());
         if (!createdFresh(objects.mapping, names.memory)) return false;
         objects.view =
             static_cast<std::byte*>(MapViewOfFile(objects.mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
@@ -92,17 +101,24 @@ bool createObjects(const EmulatorOptions& options, EngineObjects& objects) {
                    options.bufferSize.value_or(static_cast<std::uint32_t>(objects.capacity)));
     }
     if (!options.withoutMutex) {
-        objects.mutex = CreateMutexA(nullptr, FALSE, names.mutex.c_str());
+        objects.mutex = CreateMutexA(security(options.denyMutex), FALSE, names.mutex.c_str());
         if (!createdFresh(objects.mutex, names.mutex)) return false;
     }
     // The engine's events reset themselves once a wait has seen them.
     if (!options.withoutRequest) {
-        objects.request = CreateEventA(nullptr, FALSE, FALSE, names.request.c_str());
+        objects.request =
+            CreateEventA(security(options.denyRequest), FALSE, FALSE, names.request.c_str());
         if (!createdFresh(objects.request, names.request)) return false;
     }
     if (!options.withoutResult) {
-        objects.result = CreateEventA(nullptr, FALSE, FALSE, names.result.c_str());
+        objects.result =
+            CreateEventA(security(options.denyResult), FALSE, FALSE, names.result.c_str());
         if (!createdFresh(objects.result, names.result)) return false;
+    }
+    if (options.denyProcess && !denyThisProcess(dacl)) {
+        std::fprintf(stderr, "engine-emulator: cannot deny access to the process (error %lu)\n",
+                     GetLastError());
+        return false;
     }
     return true;
 }
