@@ -6,6 +6,7 @@ namespace {
 constexpr DiagnosticRunner::NamedCheck kChecks[] = {
     {"checkPlatform", &DiagnosticRunner::checkPlatform},
     {"checkEngineProcesses", &DiagnosticRunner::checkEngineProcesses},
+    {"checkHostEngines", &DiagnosticRunner::checkHostEngines},
     {"detectRunningGame", &DiagnosticRunner::detectRunningGame},
     {"checkDefaultGame", &DiagnosticRunner::checkDefaultGame},
     {"analyzeRegistryMismatches", &DiagnosticRunner::analyzeRegistryMismatches},

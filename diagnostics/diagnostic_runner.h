@@ -43,6 +43,7 @@ public:
     // itself calls them only through runAll.
     void checkPlatform();
     void checkEngineProcesses();
+    void checkHostEngines();
     void detectRunningGame();
     void checkDefaultGame();
     void analyzeRegistryMismatches();

@@ -33,6 +33,34 @@ struct MappedView {
     explicit operator bool() const { return address != nullptr; }
 };
 
+// One process of the host (Linux) as /proc shows it.
+struct HostProcess {
+    std::uint32_t pid = 0;  // the host's pid
+    std::string argv0;      // the first argument of its command line, as given at start
+};
+
+// Which file or directory a host path is: two paths name the same one when both parts
+// are equal (a symbolic link and its target, two spellings of one directory).
+struct HostFileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const HostFileId&) const = default;
+};
+
+// How one TCP exchange ended.
+enum class TcpOutcome {
+    Closed,    // the peer closed the connection after the request: `reply` is all it sent
+    Refused,   // nothing accepts connections on that port
+    TimedOut,  // the time ran out before the peer closed (`reply` holds what came)
+    TooLong,   // the peer sent more than the bound (`reply` holds the bound's worth)
+    Failed     // the exchange could not be made (no sockets, a send that failed)
+};
+struct TcpExchange {
+    TcpOutcome outcome = TcpOutcome::Failed;
+    std::string reply;
+};
+
 class SystemApi {
 public:
     virtual ~SystemApi() = default;
@@ -111,6 +139,32 @@ public:
     // Wine's version as ntdll's wine_get_version gives it, or nothing when this is not
     // Wine (real Windows, or a native build).
     virtual std::optional<std::string> wineVersion() = 0;
+    // The Wine prefix this process runs in, as a host path (from WINECONFIGDIR in the
+    // Windows environment). Nothing outside Wine.
+    virtual std::optional<std::string> ownWinePrefix() = 0;
+    // The identity of a host file or directory (an absolute host path), or nothing when
+    // it cannot be reached.
+    virtual std::optional<HostFileId> hostFileId(const std::string& hostPath) = 0;
+    // Every host process with a command line, from /proc. Nothing when the host's /proc
+    // cannot be read (real Windows, a Wine without its Z: drive). A process that ends or
+    // cannot be read while the list is made is left out.
+    virtual std::optional<std::vector<HostProcess>> hostProcesses() = 0;
+    // One variable of a host process's environment (/proc/PID/environ), or nothing when
+    // it is not set or cannot be read.
+    virtual std::optional<std::string> hostProcessVariable(std::uint32_t pid,
+                                                           const std::string& name) = 0;
+    // The socket inodes among a host process's open descriptors (/proc/PID/fd), or
+    // nothing when they cannot be read.
+    virtual std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t pid) = 0;
+    // The first `maxBytes` bytes of a host file (an absolute host path), or nothing when
+    // it cannot be read or is not a regular file. A longer file gives just those bytes.
+    virtual std::optional<std::string> hostReadFile(const std::string& hostPath,
+                                                    std::size_t maxBytes) = 0;
+    // One exchange with 127.0.0.1:`port`: connect, send `request`, then read until the
+    // peer closes. The whole exchange ends within `timeoutMs`, and at most `maxReply`
+    // bytes are kept.
+    virtual TcpExchange tcpExchange(std::uint16_t port, const std::string& request,
+                                    std::size_t maxReply, std::uint32_t timeoutMs) = 0;
 };
 
 // The operating system this build runs on: Win32System on Windows, HostSystem elsewhere.

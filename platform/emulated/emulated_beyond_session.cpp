@@ -1,10 +1,135 @@
-// The emulated host beyond the session: whether the session runs under Wine.
+// The emulated host beyond the session: whether the session runs under Wine and in
+// which prefix, the host's processes and files as /proc and Z: show them, and peers
+// that listen on TCP ports of 127.0.0.1.
+#include <algorithm>
+
 #include "platform/emulated/emulated_state.h"
+
+// ---- Set-up ----
 
 void EmulatedSystem::setWineVersion(std::optional<std::string> version) {
     state_->wineVersion = std::move(version);
 }
 
+void EmulatedSystem::setOwnWinePrefix(std::optional<std::string> hostPath) {
+    state_->ownWinePrefix = std::move(hostPath);
+}
+
+void EmulatedSystem::setHostViewReadable(bool readable) {
+    state_->hostViewReadable = readable;
+}
+
+void EmulatedSystem::addHostProcess(const HostProcessSetup& setup) {
+    state_->hostProcesses[setup.pid] = setup;
+}
+
+void EmulatedSystem::removeHostProcess(std::uint32_t pid) {
+    state_->hostProcesses.erase(pid);
+}
+
+void EmulatedSystem::addHostFile(const std::string& hostPath, std::string contents) {
+    state_->hostFiles[hostPath] = std::move(contents);
+}
+
+void EmulatedSystem::addHostDirectory(const std::string& hostPath, HostFileId id) {
+    state_->hostDirectories[hostPath] = id;
+}
+
+void EmulatedSystem::listenOnTcp(std::uint16_t port, TcpPeer peer) {
+    state_->tcpPeers[port] = std::move(peer);
+}
+
+std::vector<std::string> EmulatedSystem::tcpRequests(std::uint16_t port) const {
+    const auto found = state_->tcpRequests.find(port);
+    return found == state_->tcpRequests.end() ? std::vector<std::string>{} : found->second;
+}
+
+// ---- SystemApi ----
+
 std::optional<std::string> EmulatedSystem::wineVersion() {
     return state_->wineVersion;
+}
+
+std::optional<std::string> EmulatedSystem::ownWinePrefix() {
+    return state_->ownWinePrefix;
+}
+
+std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath) {
+    if (!state_->hostViewReadable) return std::nullopt;
+    const auto found = state_->hostDirectories.find(hostPath);
+    if (found == state_->hostDirectories.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::vector<HostProcess>> EmulatedSystem::hostProcesses() {
+    if (!state_->hostViewReadable) return std::nullopt;
+    std::vector<HostProcess> processes;
+    for (const auto& [pid, setup] : state_->hostProcesses) {
+        if (!setup.argv0.empty()) processes.push_back({pid, setup.argv0});
+    }
+    return processes;
+}
+
+std::optional<std::string> EmulatedSystem::hostProcessVariable(std::uint32_t pid,
+                                                               const std::string& name) {
+    if (!state_->hostViewReadable) return std::nullopt;
+    const auto process = state_->hostProcesses.find(pid);
+    if (process == state_->hostProcesses.end() || !process->second.environmentReadable) {
+        return std::nullopt;
+    }
+    const auto found = process->second.environment.find(name);
+    if (found == process->second.environment.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::vector<std::uint64_t>> EmulatedSystem::hostProcessSockets(std::uint32_t pid) {
+    if (!state_->hostViewReadable) return std::nullopt;
+    const auto process = state_->hostProcesses.find(pid);
+    if (process == state_->hostProcesses.end() || !process->second.socketsReadable) {
+        return std::nullopt;
+    }
+    return process->second.sockets;
+}
+
+std::optional<std::string> EmulatedSystem::hostReadFile(const std::string& hostPath,
+                                                        std::size_t maxBytes) {
+    if (!state_->hostViewReadable) return std::nullopt;
+    const auto found = state_->hostFiles.find(hostPath);
+    if (found == state_->hostFiles.end()) return std::nullopt;
+    return found->second.substr(0, maxBytes);
+}
+
+TcpExchange EmulatedSystem::tcpExchange(std::uint16_t port, const std::string& request,
+                                        std::size_t maxReply, std::uint32_t timeoutMs) {
+    using Behaviour = TcpPeer::Behaviour;
+    const auto found = state_->tcpPeers.find(port);
+    if (found == state_->tcpPeers.end() || found->second.behaviour == Behaviour::Refuse) {
+        return {TcpOutcome::Refused, ""};
+    }
+    const TcpPeer& peer = found->second;
+    state_->tcpRequests[port].push_back(request);
+    const auto kept = [&](const std::string& reply) { return reply.substr(0, maxReply); };
+    switch (peer.behaviour) {
+        case Behaviour::Answer:
+            if (peer.delayMs >= timeoutMs) {
+                state_->clock += timeoutMs;
+                return {TcpOutcome::TimedOut, ""};
+            }
+            state_->clock += peer.delayMs;
+            if (peer.reply.size() > maxReply) return {TcpOutcome::TooLong, kept(peer.reply)};
+            return {TcpOutcome::Closed, peer.reply};
+        case Behaviour::Silent: state_->clock += timeoutMs; return {TcpOutcome::TimedOut, ""};
+        case Behaviour::Endless: {
+            const std::string unit = peer.reply.empty() ? std::string("x") : peer.reply;
+            std::string reply;
+            while (reply.size() <= maxReply) reply += unit;
+            return {TcpOutcome::TooLong, kept(reply)};
+        }
+        case Behaviour::AnswerWithoutClosing:
+            state_->clock += timeoutMs;
+            if (peer.reply.size() > maxReply) return {TcpOutcome::TooLong, kept(peer.reply)};
+            return {TcpOutcome::TimedOut, peer.reply};
+        case Behaviour::Refuse: break;
+    }
+    return {TcpOutcome::Refused, ""};
 }

@@ -123,6 +123,13 @@ struct EmulatedSystem::State {
 
     std::map<std::string, std::string> files;  // fileKey -> contents
     std::optional<std::string> wineVersion;
+    std::optional<std::string> ownWinePrefix;
+    bool hostViewReadable = false;
+    std::map<std::uint32_t, HostProcessSetup> hostProcesses;  // by pid, as /proc lists them
+    std::map<std::string, std::string> hostFiles;
+    std::map<std::string, HostFileId> hostDirectories;
+    std::map<std::uint16_t, TcpPeer> tcpPeers;
+    std::map<std::uint16_t, std::vector<std::string>> tcpRequests;
     std::uint64_t clock = 0;
 
     std::uint32_t lastError = 0;  // what GetLastError would say after the latest failed open

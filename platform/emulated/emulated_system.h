@@ -100,9 +100,45 @@ public:
     void addFile(const std::string& path, std::string contents);
     void removeFile(const std::string& path);
 
-    // ---- Beyond the session ----
+    // ---- Beyond the session: the host that Wine runs on ----
     // What wine_get_version answers: nothing (the default) models real Windows.
     void setWineVersion(std::optional<std::string> version);
+    // The prefix this session runs in (WINECONFIGDIR), as a host path.
+    void setOwnWinePrefix(std::optional<std::string> hostPath);
+    // Whether the host's /proc can be read: off by default (real Windows); on for Wine
+    // with its Z: drive, or a native build.
+    void setHostViewReadable(bool readable);
+    struct HostProcessSetup {
+        std::uint32_t pid = 0;
+        std::string argv0;
+        std::map<std::string, std::string> environment;
+        std::vector<std::uint64_t> sockets;  // inodes of its open sockets
+        bool environmentReadable = true;
+        bool socketsReadable = true;
+    };
+    void addHostProcess(const HostProcessSetup& setup);
+    void removeHostProcess(std::uint32_t pid);
+    // Host files, their paths compared exactly.
+    void addHostFile(const std::string& hostPath, std::string contents);
+    // A host directory (or file) and its identity; two paths may share one.
+    void addHostDirectory(const std::string& hostPath, HostFileId id);
+    // What listens on 127.0.0.1:port, and how it takes one exchange. A port with no
+    // peer refuses. The clock moves on by what the exchange waited.
+    struct TcpPeer {
+        enum class Behaviour {
+            Answer,                // after delayMs, sends `reply` and closes
+            Refuse,                // refuses the connection
+            Silent,                // accepts, reads, never answers nor closes
+            Endless,               // sends `reply` over and over and never closes
+            AnswerWithoutClosing,  // sends `reply`, then keeps the connection open
+        };
+        Behaviour behaviour = Behaviour::Answer;
+        std::string reply;
+        std::uint32_t delayMs = 0;
+    };
+    void listenOnTcp(std::uint16_t port, TcpPeer peer);
+    // The requests sent to the port, in order.
+    std::vector<std::string> tcpRequests(std::uint16_t port) const;
 
     // ---- Clock and accounting ----
     std::uint64_t clockMs() const;
@@ -170,6 +206,16 @@ public:
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
     std::optional<std::string> wineVersion() override;
+    std::optional<std::string> ownWinePrefix() override;
+    std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
+    std::optional<std::vector<HostProcess>> hostProcesses() override;
+    std::optional<std::string> hostProcessVariable(std::uint32_t pid,
+                                                   const std::string& name) override;
+    std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t pid) override;
+    std::optional<std::string> hostReadFile(const std::string& hostPath,
+                                            std::size_t maxBytes) override;
+    TcpExchange tcpExchange(std::uint16_t port, const std::string& request, std::size_t maxReply,
+                            std::uint32_t timeoutMs) override;
 
 private:
     struct State;

@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 std::optional<std::string> readWholeFileAt(int directory, const char* path) {
+    return readFileHeadAt(directory, path, std::string().max_size());
+}
+
+std::optional<std::string> readFileHeadAt(int directory, const char* path, std::size_t maxBytes) {
     // Non-blocking so that opening a pipe cannot wait for a writer.
     const int fd = ::openat(directory, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
@@ -16,7 +21,8 @@ std::optional<std::string> readWholeFileAt(int directory, const char* path) {
         std::string bytes;
         char chunk[4096];
         for (;;) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            const std::size_t room = std::min(sizeof chunk, maxBytes - bytes.size());
+            const ssize_t got = room == 0 ? 0 : ::read(fd, chunk, room);
             if (got > 0) {
                 bytes.append(chunk, static_cast<std::size_t>(got));
             } else if (got == 0) {

@@ -3,6 +3,7 @@
 // process's files can be read through its open /proc/PID directory.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,10 @@
 // no size). Nothing when it cannot be opened or is not a regular file: a directory, a
 // device or a pipe, which could block forever, is never read.
 std::optional<std::string> readWholeFileAt(int directory, const char* path);
+
+// The first `maxBytes` bytes of a regular file (all of it when it is shorter), under
+// the same rules as readWholeFileAt.
+std::optional<std::string> readFileHeadAt(int directory, const char* path, std::size_t maxBytes);
 
 // The target of a symbolic link, however long. Nothing when it cannot be read.
 std::optional<std::string> readLinkAt(int directory, const char* path);

@@ -40,4 +40,14 @@ public:
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
     std::optional<std::string> wineVersion() override;
+    std::optional<std::string> ownWinePrefix() override;
+    std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
+    std::optional<std::vector<HostProcess>> hostProcesses() override;
+    std::optional<std::string> hostProcessVariable(std::uint32_t pid,
+                                                   const std::string& name) override;
+    std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t pid) override;
+    std::optional<std::string> hostReadFile(const std::string& hostPath,
+                                            std::size_t maxBytes) override;
+    TcpExchange tcpExchange(std::uint16_t port, const std::string& request, std::size_t maxReply,
+                            std::uint32_t timeoutMs) override;
 };

@@ -79,6 +79,28 @@ public:
         return target_.readFile(path);
     }
     std::optional<std::string> wineVersion() override { return target_.wineVersion(); }
+    std::optional<std::string> ownWinePrefix() override { return target_.ownWinePrefix(); }
+    std::optional<HostFileId> hostFileId(const std::string& hostPath) override {
+        return target_.hostFileId(hostPath);
+    }
+    std::optional<std::vector<HostProcess>> hostProcesses() override {
+        return target_.hostProcesses();
+    }
+    std::optional<std::string> hostProcessVariable(std::uint32_t pid,
+                                                   const std::string& name) override {
+        return target_.hostProcessVariable(pid, name);
+    }
+    std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t pid) override {
+        return target_.hostProcessSockets(pid);
+    }
+    std::optional<std::string> hostReadFile(const std::string& hostPath,
+                                            std::size_t maxBytes) override {
+        return target_.hostReadFile(hostPath, maxBytes);
+    }
+    TcpExchange tcpExchange(std::uint16_t port, const std::string& request, std::size_t maxReply,
+                            std::uint32_t timeoutMs) override {
+        return target_.tcpExchange(port, request, maxReply, timeoutMs);
+    }
 
 protected:
     // An access mask or flag word as the watching tests write it: "0x" and upper-case hex.

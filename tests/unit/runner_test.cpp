@@ -94,6 +94,22 @@ public:
     }
     std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
     std::optional<std::string> wineVersion() override { return std::nullopt; }
+    std::optional<std::string> ownWinePrefix() override { return std::nullopt; }
+    std::optional<HostFileId> hostFileId(const std::string&) override { return std::nullopt; }
+    std::optional<std::vector<HostProcess>> hostProcesses() override { return std::nullopt; }
+    std::optional<std::string> hostProcessVariable(std::uint32_t, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> hostReadFile(const std::string&, std::size_t) override {
+        return std::nullopt;
+    }
+    TcpExchange tcpExchange(std::uint16_t, const std::string&, std::size_t,
+                            std::uint32_t) override {
+        return {TcpOutcome::Failed, ""};
+    }
 };
 
 const DiagnosticResult kPlatformDetection{"Platform Detection", "Windows", DiagnosticStatus::Pass,

@@ -1,0 +1,337 @@
+// Engines that this session cannot see: an engine under Wine in another prefix (each
+// prefix has its own wineserver, so its processes and objects are invisible here), and
+// the Linux engine lc2e, which takes CAOS on a TCP port of localhost instead of shared
+// memory. Both are found in the host's process list. Under Wine the list is read only
+// when this session holds no engine process, so a healthy run costs nothing; the native
+// build has no session and always looks.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/engine_names.h"
+#include "diagnostics/machine_cfg.h"
+
+namespace {
+
+// The exchange with lc2e: the engine answers at the end of its next tick and closes.
+const std::string kCaosRequest = "outs \"DiagnosticTest\"\nrscr\n";
+constexpr std::uint32_t kExchangeTimeoutMs = 5000;
+constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+// A port file holds a number of at most five digits and a line end; anything this long
+// is not one.
+constexpr std::size_t kPortFileBytes = 64;
+constexpr std::size_t kUserCfgBytes = 64 * 1024;
+constexpr std::size_t kSocketTableBytes = 16 * 1024 * 1024;
+
+// The engine's folders in its HOME: the last engine launched, then each game's.
+constexpr std::string_view kEngineFolders[] = {".creaturesengine", ".dockingstation",
+                                               ".creatures3"};
+
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// A TCP port written as a decimal number, blanks and line ends around it allowed.
+std::optional<std::uint16_t> portNumber(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    if (text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || stop != text.data() + text.size()) return std::nullopt;
+    if (value == 0 || value > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+// The "Port" of a user.cfg, in the quoted form of machine.cfg or as a bare pair.
+std::optional<std::uint16_t> userCfgPort(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string key;
+        std::string value;
+        if (!parseCfgLine(line, key, value)) {
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos) continue;
+            line.remove_prefix(first);
+            const std::size_t blank = line.find_first_of(" \t");
+            if (blank == std::string_view::npos) continue;
+            key.assign(line.substr(0, blank));
+            value.assign(line.substr(blank));
+        }
+        if (key == "Port") return portNumber(value);
+    }
+    return std::nullopt;
+}
+
+// The listening sockets that a connection to 127.0.0.1 reaches, from /proc/net/tcp and
+// tcp6: port and socket inode.
+struct Listener {
+    std::uint16_t port = 0;
+    std::uint64_t inode = 0;
+};
+
+std::optional<std::uint64_t> hexNumber(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || error != std::errc{} || stop != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool reachesLoopback(std::string_view address) {
+    // The kernel writes each 32-bit word of the address as it lies in memory.
+    return address == "0100007F" || address == "7F000001" || address == "00000000" ||
+           address == std::string_view("00000000000000000000000000000000") ||
+           address == "0000000000000000FFFF00000100007F" ||
+           address == "0000000000000000FFFF00007F000001" ||
+           address == "00000000000000000000FFFF0100007F";
+}
+
+void addListeners(std::string_view table, std::vector<Listener>& listeners) {
+    std::size_t start = table.find('\n');  // the heading line
+    while (start != std::string_view::npos && start < table.size()) {
+        const std::size_t end = std::min(table.find('\n', start + 1), table.size());
+        const std::string_view line = table.substr(start + 1, end - start - 1);
+        start = end;
+        std::vector<std::string_view> fields;
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t first = line.find_first_not_of(' ', at);
+            if (first == std::string_view::npos) break;
+            const std::size_t last = std::min(line.find(' ', first), line.size());
+            fields.push_back(line.substr(first, last - first));
+            at = last;
+        }
+        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+        if (fields.size() < 10 || fields[3] != "0A") continue;
+        const std::size_t colon = fields[1].find(':');
+        if (colon == std::string_view::npos || !reachesLoopback(fields[1].substr(0, colon))) {
+            continue;
+        }
+        const std::optional<std::uint64_t> port = hexNumber(fields[1].substr(colon + 1));
+        std::uint64_t inode = 0;
+        const auto [stop, error] =
+            std::from_chars(fields[9].data(), fields[9].data() + fields[9].size(), inode);
+        if (!port || *port > 65535 || error != std::errc{} || inode == 0) continue;
+        listeners.push_back({static_cast<std::uint16_t>(*port), inode});
+    }
+}
+
+// A Wine engine's prefix: WINEPREFIX from its environment, else Wine's default.
+std::optional<std::string> prefixOf(SystemApi& system, std::uint32_t pid) {
+    if (std::optional<std::string> prefix = system.hostProcessVariable(pid, "WINEPREFIX")) {
+        if (!prefix->empty()) return prefix;
+    }
+    const std::optional<std::string> home = system.hostProcessVariable(pid, "HOME");
+    if (!home || home->empty()) return std::nullopt;
+    return *home + "/.wine";
+}
+
+// A path as the player would type it into a shell.
+std::string shellWord(const std::string& text) {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("/._-+~,:@").find(c) != std::string_view::npos;
+    });
+    if (plain) return text;
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct ForeignEngine {
+    std::string name;
+    std::uint32_t pid = 0;
+    std::string prefix;
+};
+
+DiagnosticResult otherPrefixRow(const std::vector<ForeignEngine>& engines,
+                                const std::optional<std::string>& ownPrefix) {
+    DiagnosticResult row{"Engine in Another Wine Prefix", "", DiagnosticStatus::Warn,
+                         DiagnosticCategory::Process, ""};
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        if (i > 0) row.details += ", ";
+        row.details += engines[i].name + " (PID " + std::to_string(engines[i].pid) +
+                       ") in prefix " + engines[i].prefix;
+    }
+    row.details += ownPrefix ? "; this tool runs in prefix " + *ownPrefix
+                             : std::string("; this tool runs outside Wine");
+    const bool onePrefix = std::all_of(engines.begin(), engines.end(), [&](const auto& engine) {
+        return engine.prefix == engines.front().prefix;
+    });
+    row.recommendation = "Run this tool and the CAOS tools in the game's prefix: WINEPREFIX=" +
+                         (onePrefix ? shellWord(engines.front().prefix) : std::string("...")) +
+                         " wine TOOL.exe";
+    return row;
+}
+
+// What is learned about one lc2e: the row, built as the port is looked for and tried.
+class LinuxEngineProbe {
+public:
+    LinuxEngineProbe(SystemApi& system, const HostProcess& process,
+                     std::optional<std::vector<Listener>>& listeners)
+        : system_(system), process_(process), listeners_(listeners) {}
+
+    DiagnosticResult run() {
+        const std::string who = "lc2e (PID " + std::to_string(process_.pid) + ")";
+        const std::optional<std::string> home = system_.hostProcessVariable(process_.pid, "HOME");
+        if (!home || home->empty())
+            return failed(who + ": its HOME cannot be read, so its port is unknown");
+
+        std::optional<std::uint16_t> firstPort;
+        std::optional<std::string> badFile;
+        for (const std::string_view folder : kEngineFolders) {
+            const std::string path = *home + "/" + std::string(folder) + "/port";
+            const std::optional<std::string> text = system_.hostReadFile(path, kPortFileBytes + 1);
+            if (!text) continue;
+            const std::optional<std::uint16_t> port =
+                text->size() > kPortFileBytes ? std::nullopt : portNumber(*text);
+            if (!port) {
+                if (!badFile) badFile = path;
+                continue;
+            }
+            if (!firstPort) firstPort = port;
+            if (owns(*port)) return exchange(who, *port);
+        }
+        // user.cfg names only the first port the engine tries.
+        for (const std::string_view folder : kEngineFolders) {
+            const std::string path = *home + "/" + std::string(folder) + "/user.cfg";
+            const std::optional<std::string> text = system_.hostReadFile(path, kUserCfgBytes);
+            if (!text) continue;
+            const std::optional<std::uint16_t> port = userCfgPort(*text);
+            if (!port) continue;
+            if (!firstPort) firstPort = port;
+            if (owns(*port)) return exchange(who, *port);
+        }
+        if (firstPort) {
+            return failed(who + ": port " + std::to_string(*firstPort) +
+                          " is not one of its own sockets; no CAOS sent");
+        }
+        if (badFile) return failed(who + ": " + *badFile + " holds no valid port");
+        return failed(who + ": no port file in " + *home + "/.creaturesengine, " + *home +
+                      "/.dockingstation or " + *home + "/.creatures3");
+    }
+
+private:
+    static std::string advice(const std::string& portText) {
+        return "Windows tools reach the Linux engine only through a bridge that hosts its "
+               "shared memory in their own Wine prefix; native tools use " +
+               portText;
+    }
+
+    static DiagnosticResult failed(std::string details) {
+        return {"Linux Engine (lc2e)", std::move(details), DiagnosticStatus::Fail,
+                DiagnosticCategory::Process, advice("the port in ~/.creaturesengine/port")};
+    }
+
+    // A port file is outside input: CAOS goes only to a socket this process listens on.
+    bool owns(std::uint16_t port) {
+        if (!listeners_) {
+            std::vector<Listener> found;
+            for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+                if (const std::optional<std::string> text =
+                        system_.hostReadFile(table, kSocketTableBytes)) {
+                    addListeners(*text, found);
+                }
+            }
+            listeners_ = std::move(found);
+        }
+        if (!sockets_) {
+            sockets_ =
+                system_.hostProcessSockets(process_.pid).value_or(std::vector<std::uint64_t>{});
+        }
+        return std::any_of(listeners_->begin(), listeners_->end(), [&](const Listener& listener) {
+            return listener.port == port &&
+                   std::find(sockets_->begin(), sockets_->end(), listener.inode) != sockets_->end();
+        });
+    }
+
+    DiagnosticResult exchange(const std::string& who, std::uint16_t port) {
+        const std::string portText = "port " + std::to_string(port);
+        const TcpExchange answer =
+            system_.tcpExchange(port, kCaosRequest, kMaxReplyBytes, kExchangeTimeoutMs);
+        std::string details;
+        switch (answer.outcome) {
+            case TcpOutcome::Closed:
+                if (!answer.reply.empty()) {
+                    return {"Linux Engine (lc2e)", who + " answered on " + portText,
+                            DiagnosticStatus::Warn, DiagnosticCategory::Process, advice(portText)};
+                }
+                details = who + ": " + portText + " closed without a reply";
+                break;
+            case TcpOutcome::Refused:
+                details = who + ": " + portText + " refused the connection";
+                break;
+            case TcpOutcome::TimedOut:
+                details = who + ": no answer on " + portText + " within 5000 ms";
+                break;
+            case TcpOutcome::TooLong:
+                details = who + ": the answer on " + portText + " is longer than 1 MiB";
+                break;
+            case TcpOutcome::Failed:
+                details = who + ": the exchange on " + portText + " failed";
+                break;
+        }
+        DiagnosticResult row = failed(std::move(details));
+        row.recommendation = advice(portText);
+        return row;
+    }
+
+    SystemApi& system_;
+    const HostProcess& process_;
+    std::optional<std::vector<Listener>>& listeners_;
+    std::optional<std::vector<std::uint64_t>> sockets_;
+};
+
+}  // namespace
+
+void DiagnosticRunner::checkHostEngines() {
+    const bool underWine = system_.wineVersion().has_value();
+    // An engine in this session is reached the usual way: nothing to look for.
+    if (underWine && !processes.empty()) return;
+    const std::optional<std::vector<HostProcess>> host = system_.hostProcesses();
+    if (!host) return;
+
+    // Under Wine, this tool's own prefix; a native build runs in none.
+    std::optional<std::string> ownPrefix;
+    std::optional<HostFileId> ownPrefixId;
+    if (underWine) {
+        ownPrefix = system_.ownWinePrefix();
+        if (ownPrefix) ownPrefixId = system_.hostFileId(*ownPrefix);
+    }
+    const bool comparable = !underWine || ownPrefixId.has_value();
+
+    std::vector<ForeignEngine> foreign;
+    std::vector<const HostProcess*> linuxEngines;
+    for (const HostProcess& process : *host) {
+        const std::string_view name = fileNameOf(process.argv0);
+        if (name == "lc2e") {
+            linuxEngines.push_back(&process);
+            continue;
+        }
+        if (!comparable || !isEngineExecutableName(name)) continue;
+        const std::optional<std::string> prefix = prefixOf(system_, process.pid);
+        if (!prefix) continue;  // ended, or its environment cannot be read
+        // The same directory, however it is spelled, is the same prefix.
+        if (ownPrefixId && system_.hostFileId(*prefix) == ownPrefixId) continue;
+        foreign.push_back({std::string(name), process.pid, *prefix});
+    }
+    if (!foreign.empty()) results.push_back(otherPrefixRow(foreign, ownPrefix));
+
+    std::optional<std::vector<Listener>> listeners;
+    for (const HostProcess* process : linuxEngines) {
+        results.push_back(LinuxEngineProbe(system_, *process, listeners).run());
+    }
+}

@@ -1,0 +1,119 @@
+// Win32System's one TCP exchange: Winsock, non-blocking, every step bounded by the one
+// deadline. Under Wine these are the host's own sockets, so 127.0.0.1 is the host's.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
+#include <windows.h>
+
+#include "platform/win32/win32_system.h"
+
+namespace {
+
+// Milliseconds left until `deadline` (a GetTickCount64 value), 0 once it has passed.
+DWORD remainingMs(ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+enum class Ready { Yes, No, Error };
+
+// Waits until the socket can be written (a connect ended, room to send) or read.
+Ready waitFor(SOCKET socket, bool forWriting, ULONGLONG deadline) {
+    fd_set wanted;
+    fd_set failed;
+    FD_ZERO(&wanted);
+    FD_ZERO(&failed);
+    FD_SET(socket, &wanted);
+    FD_SET(socket, &failed);
+    const DWORD left = remainingMs(deadline);
+    timeval wait{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
+    const int ready =
+        select(0, forWriting ? nullptr : &wanted, forWriting ? &wanted : nullptr, &failed, &wait);
+    if (ready == SOCKET_ERROR) return Ready::Error;
+    if (ready == 0) return Ready::No;
+    // A connect that failed shows in the error set.
+    if (FD_ISSET(socket, &failed)) return Ready::Error;
+    return Ready::Yes;
+}
+
+TcpExchange exchangeOn(SOCKET socket, std::uint16_t port, const std::string& request,
+                       std::size_t maxReply, ULONGLONG deadline) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = WSAGetLastError();
+        if (error == WSAECONNREFUSED) return {TcpOutcome::Refused, ""};
+        if (error != WSAEWOULDBLOCK) return {TcpOutcome::Failed, ""};
+        const Ready ready = waitFor(socket, true, deadline);
+        if (ready == Ready::No) return {TcpOutcome::TimedOut, ""};
+        int status = 0;
+        int length = sizeof status;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&status), &length) !=
+            0) {
+            return {TcpOutcome::Failed, ""};
+        }
+        if (status == WSAECONNREFUSED) return {TcpOutcome::Refused, ""};
+        if (status != 0 || ready == Ready::Error) return {TcpOutcome::Failed, ""};
+    }
+
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const int wrote =
+            send(socket, request.data() + sent, static_cast<int>(request.size() - sent), 0);
+        if (wrote > 0) {
+            sent += static_cast<std::size_t>(wrote);
+        } else if (wrote == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            if (waitFor(socket, true, deadline) != Ready::Yes) return {TcpOutcome::TimedOut, ""};
+        } else {
+            return {TcpOutcome::Failed, ""};
+        }
+    }
+
+    TcpExchange result{TcpOutcome::TimedOut, ""};
+    char chunk[16 * 1024];
+    for (;;) {
+        const Ready ready = waitFor(socket, false, deadline);
+        if (ready == Ready::No) return result;
+        const int got = recv(socket, chunk, sizeof chunk, 0);
+        if (got == 0) {
+            result.outcome = TcpOutcome::Closed;
+            return result;
+        }
+        if (got == SOCKET_ERROR) {
+            const int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK) continue;
+            // A reset after the reply still ends the exchange: the peer is gone.
+            result.outcome = error == WSAECONNRESET ? TcpOutcome::Closed : TcpOutcome::Failed;
+            return result;
+        }
+        const std::size_t room = maxReply - result.reply.size();
+        if (static_cast<std::size_t>(got) > room) {
+            result.reply.append(chunk, room);
+            result.outcome = TcpOutcome::TooLong;
+            return result;
+        }
+        result.reply.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+TcpExchange Win32System::tcpExchange(std::uint16_t port, const std::string& request,
+                                     std::size_t maxReply, std::uint32_t timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return {TcpOutcome::Failed, ""};
+    TcpExchange result{TcpOutcome::Failed, ""};
+    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket != INVALID_SOCKET) {
+        u_long nonBlocking = 1;
+        if (ioctlsocket(socket, FIONBIO, &nonBlocking) == 0) {
+            result = exchangeOn(socket, port, request, maxReply, deadline);
+        }
+        closesocket(socket);
+    }
+    WSACleanup();
+    return result;
+}
