@@ -179,9 +179,8 @@ TEST(DiagnosticRunner, RunAllMakesTheChecksOfItsTableInOrder) {
     EXPECT_EQ(byRunAll.results.back().testName, "Connection Test");
     EXPECT_EQ(byRunAll.results.back().status, DiagnosticStatus::Pass);
     const std::vector<std::string_view> inOrder = {
-        "checkPlatform",    "checkEngineProcesses",      "detectRunningGame",
-        "checkDefaultGame", "analyzeRegistryMismatches", "checkSharedMemory",
-        "checkConnection"};
+        "checkPlatform",    "checkEngineProcesses",      "checkHostEngines",  "detectRunningGame",
+        "checkDefaultGame", "analyzeRegistryMismatches", "checkSharedMemory", "checkConnection"};
     EXPECT_EQ(names, inOrder);
     EXPECT_TRUE(system.nothingOpen());
 }

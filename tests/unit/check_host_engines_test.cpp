@@ -1,0 +1,562 @@
+// The search beyond this session on the model: an engine in another Wine prefix, and the
+// Linux engine lc2e with every kind of bad port file and peer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/emulated/emulated_system.h"
+#include "tests/unit/discovery_fixtures.h"
+
+namespace {
+
+using Behaviour = EmulatedSystem::TcpPeer::Behaviour;
+
+constexpr const char* kOwnPrefix = "/home/player/.wine";
+constexpr HostFileId kOwnPrefixId{2049, 100};
+constexpr const char* kGamePrefix = "/home/player/Games/docking-station";
+constexpr HostFileId kGamePrefixId{2049, 200};
+constexpr std::uint32_t kEnginePid = 31337;
+constexpr std::uint32_t kLinuxPid = 4242;
+constexpr const char* kHome = "/home/player";
+constexpr const char* kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+
+const char* const kTcpHeading =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+    "timeout inode\n";
+
+// One line of /proc/net/tcp for a socket listening on `address`:`port` (hex).
+std::string tcpLine(const std::string& address, const std::string& port, std::uint64_t inode) {
+    return "   0: " + address + ":" + port +
+           " 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 " +
+           std::to_string(inode) + " 1 0000000000000000 100 0 0 10 0\n";
+}
+
+// Wine 8 with its Z: drive, this tool in kOwnPrefix and nothing running yet.
+void setUpWine(EmulatedSystem& system) {
+    system.setWineVersion("8.0");
+    system.setOwnWinePrefix(kOwnPrefix);
+    system.setHostViewReadable(true);
+    system.addHostDirectory(kOwnPrefix, kOwnPrefixId);
+    system.addHostDirectory(kGamePrefix, kGamePrefixId);
+    system.addHostFile("/proc/net/tcp", kTcpHeading);
+}
+
+void addWineEngine(EmulatedSystem& system, std::uint32_t pid, const std::string& argv0,
+                   std::map<std::string, std::string> environment) {
+    EmulatedSystem::HostProcessSetup setup;
+    setup.pid = pid;
+    setup.argv0 = argv0;
+    setup.environment = std::move(environment);
+    system.addHostProcess(setup);
+}
+
+// lc2e listening on `port` through the socket with inode 555, its port files in kHome.
+void addLinuxEngine(EmulatedSystem& system, std::uint16_t port) {
+    EmulatedSystem::HostProcessSetup setup;
+    setup.pid = kLinuxPid;
+    setup.argv0 = "/opt/creatures/lc2e";
+    setup.environment = {{"HOME", kHome}};
+    setup.sockets = {3, 555};
+    system.addHostProcess(setup);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", port);
+    system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", hex, 555));
+}
+
+std::vector<DiagnosticResult> scan(EmulatedSystem& system) {
+    DiagnosticRunner runner(system);
+    runner.checkHostEngines();
+    return runner.results;
+}
+
+DiagnosticResult otherPrefix(const std::string& details, const std::string& recommendation) {
+    return {"Engine in Another Wine Prefix", details, DiagnosticStatus::Warn,
+            DiagnosticCategory::Process, recommendation};
+}
+
+DiagnosticResult linuxEngine(DiagnosticStatus status, const std::string& details,
+                             const std::string& recommendation) {
+    return {"Linux Engine (lc2e)", details, status, DiagnosticCategory::Process, recommendation};
+}
+
+const std::string kFailAdvice =
+    "Windows tools reach the Linux engine only through a bridge that hosts its shared memory "
+    "in their own Wine prefix; native tools use the port in ~/.creaturesengine/port";
+
+std::string adviceFor(const std::string& port) {
+    return "Windows tools reach the Linux engine only through a bridge that hosts its shared "
+           "memory in their own Wine prefix; native tools use port " +
+           port;
+}
+
+// ---- Another Wine prefix ----
+
+TEST(CheckHostEngines, AnEngineInAnotherPrefixGetsOneRowNamingBothPrefixes) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, kEnginePid, "C:\\Games\\Docking Station\\engine.exe",
+                  {{"WINEPREFIX", kGamePrefix}, {"HOME", kHome}});
+    addWineEngine(system, 900, "/usr/bin/bash", {{"HOME", kHome}});
+
+    EXPECT_EQ(scan(system),
+              std::vector<DiagnosticResult>{otherPrefix(
+                  "engine.exe (PID 31337) in prefix /home/player/Games/docking-station; this "
+                  "tool runs in prefix /home/player/.wine",
+                  "Run this tool and the CAOS tools in the game's prefix: "
+                  "WINEPREFIX=/home/player/Games/docking-station wine TOOL.exe")});
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+TEST(CheckHostEngines, EngineNamesMatchAsInTheSessionAndUnixPathsCount) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, 10, "/games/ds/DockingStation.exe", {{"WINEPREFIX", kGamePrefix}});
+    addWineEngine(system, 11, "/games/ds/engine.exe.bak", {{"WINEPREFIX", kGamePrefix}});
+    addWineEngine(system, 12, "/games/ds/myengine.exe", {{"WINEPREFIX", kGamePrefix}});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].details,
+              "DockingStation.exe (PID 10) in prefix /home/player/Games/docking-station; this "
+              "tool runs in prefix /home/player/.wine");
+}
+
+TEST(CheckHostEngines, TheSameDirectoryIsTheSamePrefixHoweverItIsSpelled) {
+    EmulatedSystem system;
+    setUpWine(system);
+    system.addHostDirectory("/home/player/wine-link", kOwnPrefixId);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", "/home/player/wine-link"}});
+    addWineEngine(system, 11, "C:\\DS\\engine.exe", {{"WINEPREFIX", kOwnPrefix}});
+    // No WINEPREFIX: Wine's default, $HOME/.wine, which is this tool's.
+    addWineEngine(system, 12, "C:\\DS\\engine.exe", {{"HOME", kHome}});
+
+    EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
+}
+
+TEST(CheckHostEngines, SimilarStringsAreNotTheSamePrefix) {
+    EmulatedSystem system;
+    setUpWine(system);
+    // The same text with a trailing slash, but another directory's identity.
+    system.addHostDirectory("/home/player/.wine/", kGamePrefixId);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", "/home/player/.wine/"}});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].details,
+              "engine.exe (PID 10) in prefix /home/player/.wine/; this tool runs in prefix "
+              "/home/player/.wine");
+}
+
+TEST(CheckHostEngines, SeveralEnginesShareOneRowAndTheDefaultPrefixIsHomeDotWine) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+    addWineEngine(system, 20, "C:\\C3\\creatures3.exe", {{"HOME", "/home/other"}});
+
+    EXPECT_EQ(
+        scan(system),
+        std::vector<DiagnosticResult>{otherPrefix(
+            "engine.exe (PID 10) in prefix /home/player/Games/docking-station, creatures3.exe "
+            "(PID 20) in prefix /home/other/.wine; this tool runs in prefix /home/player/.wine",
+            "Run this tool and the CAOS tools in the game's prefix: WINEPREFIX=... wine "
+            "TOOL.exe")});
+}
+
+TEST(CheckHostEngines, APrefixThatAShellWouldSplitIsQuotedInTheAdvice) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe",
+                  {{"WINEPREFIX", "/home/player/Bottles/Docking Station's; rm -rf ~"}});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].recommendation,
+              "Run this tool and the CAOS tools in the game's prefix: "
+              "WINEPREFIX='/home/player/Bottles/Docking Station'\\''s; rm -rf ~' wine TOOL.exe");
+}
+
+TEST(CheckHostEngines, ProcessesThatCannotBeReadAreSkipped) {
+    EmulatedSystem system;
+    setUpWine(system);
+    EmulatedSystem::HostProcessSetup hidden;
+    hidden.pid = 10;
+    hidden.argv0 = "C:\\DS\\engine.exe";
+    hidden.environment = {{"WINEPREFIX", kGamePrefix}};
+    hidden.environmentReadable = false;
+    system.addHostProcess(hidden);
+    // Neither WINEPREFIX nor HOME: no prefix to name.
+    addWineEngine(system, 11, "C:\\DS\\engine.exe", {});
+
+    EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
+}
+
+TEST(CheckHostEngines, NothingIsAddedWithoutTheHostsProcessList) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+    addLinuxEngine(system, 20001);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+    system.setHostViewReadable(false);  // no Z: drive, or no /proc
+
+    EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
+    EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+}
+
+TEST(CheckHostEngines, WithoutItsOwnPrefixThisToolNamesNoOtherButStillFindsLc2e) {
+    EmulatedSystem system;
+    setUpWine(system);
+    system.setOwnWinePrefix("/gone/prefix");  // not reachable: nothing to compare with
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+    addLinuxEngine(system, 20001);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].testName, "Linux Engine (lc2e)");
+}
+
+TEST(CheckHostEngines, RealWindowsLooksNowhere) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+    system.setWineVersion(std::nullopt);
+    system.setHostViewReadable(false);
+
+    EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
+}
+
+TEST(CheckHostEngines, AnEngineInThisSessionMeansNoScan) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+    DiagnosticRunner runner(system);
+    runner.processes.push_back({"engine.exe", 1000, "C:\\DS\\engine.exe"});
+
+    runner.checkHostEngines();
+
+    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{});
+}
+
+// The native build: no session, no prefix of its own; the Wine engines it lists as
+// processes get the row too, and the scan runs although they were found.
+TEST(CheckHostEngines, TheNativeBuildAlwaysLooksAndRunsInNoPrefix) {
+    EmulatedSystem system;
+    setUpWine(system);
+    system.setWineVersion(std::nullopt);
+    system.setOwnWinePrefix(std::nullopt);
+    addWineEngine(system, kEnginePid, "C:\\Games\\Docking Station\\engine.exe",
+                  {{"WINEPREFIX", kGamePrefix}});
+    DiagnosticRunner runner(system);
+    runner.processes.push_back({"engine.exe", kEnginePid, "/usr/lib/wine/wine64"});
+
+    runner.checkHostEngines();
+
+    EXPECT_EQ(runner.results,
+              std::vector<DiagnosticResult>{otherPrefix(
+                  "engine.exe (PID 31337) in prefix /home/player/Games/docking-station; this "
+                  "tool runs outside Wine",
+                  "Run this tool and the CAOS tools in the game's prefix: "
+                  "WINEPREFIX=/home/player/Games/docking-station wine TOOL.exe")});
+}
+
+// ---- The Linux engine ----
+
+TEST(CheckHostEngines, Lc2eThatAnswersOnItsOwnPortWarns) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addLinuxEngine(system, 20001);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 50});
+
+    EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{linuxEngine(
+                                DiagnosticStatus::Warn, "lc2e (PID 4242) answered on port 20001",
+                                adviceFor("20001"))});
+    EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{kRequest});
+    EXPECT_EQ(system.clockMs(), 50u);
+}
+
+TEST(CheckHostEngines, BadPortFilesGiveAClearRowAndSendNothing) {
+    struct Case {
+        std::string contents;
+    };
+    const Case cases[] = {
+        {""},
+        {"\n"},
+        {"port"},
+        {"20001x"},
+        {"-20001"},
+        {"0"},
+        {"65536"},
+        {"99999999999999999999"},
+        {"2 0001"},
+        {std::string(1024 * 1024, '1')},
+        {"20001" + std::string(100, ' ')},
+    };
+    for (const Case& c : cases) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20001);
+        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", c.contents);
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+
+        EXPECT_EQ(scan(system),
+                  std::vector<DiagnosticResult>{linuxEngine(
+                      DiagnosticStatus::Fail,
+                      "lc2e (PID 4242): /home/player/.creaturesengine/port holds no valid port",
+                      kFailAdvice)})
+            << c.contents.substr(0, 40);
+        EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+    }
+}
+
+TEST(CheckHostEngines, APortWithBlanksAroundItIsRead) {
+    for (const std::string contents : {"20001", " 20001 \r\n", "\t20001\n\n"}) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20001);
+        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", contents);
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001") << contents;
+    }
+}
+
+TEST(CheckHostEngines, APortThatIsNotTheEnginesOwnGetsNoCaos) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addLinuxEngine(system, 20001);
+    // The port file names 22, where another program listens with a socket lc2e does not hold.
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "22\n");
+    system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("00000000", "0016", 777) +
+                                            tcpLine("0100007F", "4E21", 555));
+    system.listenOnTcp(22, {Behaviour::Answer, "SSH-2.0", 0});
+
+    EXPECT_EQ(
+        scan(system),
+        std::vector<DiagnosticResult>{linuxEngine(
+            DiagnosticStatus::Fail,
+            "lc2e (PID 4242): port 22 is not one of its own sockets; no CAOS sent", kFailAdvice)});
+    EXPECT_EQ(system.tcpRequests(22), std::vector<std::string>{});
+}
+
+TEST(CheckHostEngines, OwnershipThatCannotBeReadIsNotOwnership) {
+    EmulatedSystem system;
+    setUpWine(system);
+    EmulatedSystem::HostProcessSetup setup;
+    setup.pid = kLinuxPid;
+    setup.argv0 = "lc2e";
+    setup.environment = {{"HOME", kHome}};
+    setup.sockets = {555};
+    setup.socketsReadable = false;
+    system.addHostProcess(setup);
+    system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", "4E21", 555));
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001");
+    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].details,
+              "lc2e (PID 4242): port 20001 is not one of its own sockets; no CAOS sent");
+    EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+}
+
+TEST(CheckHostEngines, ListenersOnAnyAddressAndOnIpv6CountButNotOtherAddresses) {
+    struct Case {
+        std::string table;
+        std::string line;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"/proc/net/tcp", tcpLine("00000000", "4E21", 555), true},
+        {"/proc/net/tcp6", tcpLine("00000000000000000000000000000000", "4E21", 555), true},
+        {"/proc/net/tcp6", tcpLine("0000000000000000FFFF00000100007F", "4E21", 555), true},
+        {"/proc/net/tcp", tcpLine("0A00020F", "4E21", 555), false},
+        // Connected, not listening (state 01).
+        {"/proc/net/tcp",
+         "   0: 0100007F:4E21 0100007F:9C40 01 00000000:00000000 00:00000000 "
+         "00000000     0        0 555 1 0000000000000000 100 0 0 10 0\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20001);
+        system.addHostFile("/proc/net/tcp", kTcpHeading);
+        system.addHostFile(c.table, kTcpHeading + c.line);
+        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001");
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].status, c.owned ? DiagnosticStatus::Warn : DiagnosticStatus::Fail)
+            << c.line;
+        EXPECT_EQ(system.tcpRequests(20001).size(), c.owned ? 1u : 0u) << c.line;
+    }
+}
+
+TEST(CheckHostEngines, EachPeerThatDoesNotAnswerGetsItsOwnClearRowWithinTheTimeOut) {
+    struct Case {
+        EmulatedSystem::TcpPeer peer;
+        std::string details;
+        std::uint64_t clockMs;
+    };
+    const Case cases[] = {
+        {{Behaviour::Refuse, "", 0}, "lc2e (PID 4242): port 20001 refused the connection", 0},
+        {{Behaviour::Silent, "", 0},
+         "lc2e (PID 4242): no answer on port 20001 within 5000 ms",
+         5000},
+        {{Behaviour::AnswerWithoutClosing, "DiagnosticTest", 0},
+         "lc2e (PID 4242): no answer on port 20001 within 5000 ms",
+         5000},
+        {{Behaviour::Answer, "DiagnosticTest", 5000},
+         "lc2e (PID 4242): no answer on port 20001 within 5000 ms",
+         5000},
+        {{Behaviour::Endless, "DiagnosticTest", 0},
+         "lc2e (PID 4242): the answer on port 20001 is longer than 1 MiB",
+         0},
+        {{Behaviour::Answer, std::string(1024 * 1024 + 1, 'x'), 10},
+         "lc2e (PID 4242): the answer on port 20001 is longer than 1 MiB",
+         10},
+        {{Behaviour::Answer, "", 10}, "lc2e (PID 4242): port 20001 closed without a reply", 10},
+    };
+    for (const Case& c : cases) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20001);
+        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+        system.listenOnTcp(20001, c.peer);
+
+        EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{linuxEngine(
+                                    DiagnosticStatus::Fail, c.details, adviceFor("20001"))})
+            << c.details;
+        EXPECT_EQ(system.clockMs(), c.clockMs) << c.details;
+    }
+}
+
+TEST(CheckHostEngines, ASlowAnswerWithinTheTimeOutIsAnAnswer) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addLinuxEngine(system, 20001);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 4999});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, DiagnosticStatus::Warn);
+    EXPECT_EQ(system.clockMs(), 4999u);
+}
+
+TEST(CheckHostEngines, WithoutHomeOrPortFileTheRowSaysSo) {
+    {
+        EmulatedSystem system;
+        setUpWine(system);
+        addWineEngine(system, kLinuxPid, "/opt/creatures/lc2e", {});
+        EXPECT_EQ(
+            scan(system),
+            std::vector<DiagnosticResult>{linuxEngine(
+                DiagnosticStatus::Fail,
+                "lc2e (PID 4242): its HOME cannot be read, so its port is unknown", kFailAdvice)});
+    }
+    {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20001);
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+        EXPECT_EQ(scan(system),
+                  std::vector<DiagnosticResult>{
+                      linuxEngine(DiagnosticStatus::Fail,
+                                  "lc2e (PID 4242): no port file in /home/player/.creaturesengine, "
+                                  "/home/player/.dockingstation or /home/player/.creatures3",
+                                  kFailAdvice)});
+        EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+    }
+}
+
+// The last engine launched wrote ~/.creaturesengine/port; when that port is another
+// engine's, this one's game folder names its own.
+TEST(CheckHostEngines, ThePortFileOfItsOwnGameIsTriedWhenTheLastLaunchedIsAnothers) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addLinuxEngine(system, 20002);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+    system.addHostFile(std::string(kHome) + "/.creatures3/port", "20002\n");
+    system.listenOnTcp(20001, {Behaviour::Answer, "Another", 0});
+    system.listenOnTcp(20002, {Behaviour::Answer, "DiagnosticTest", 0});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20002");
+    EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+}
+
+TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
+    {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20005);
+        system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", "4E21", 555) +
+                                                tcpLine("0100007F", "4E25", 555));
+        system.addHostFile(std::string(kHome) + "/.dockingstation/user.cfg", "\"Port\" 20001\n");
+        system.addHostFile(std::string(kHome) + "/.dockingstation/port", "20005\n");
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+        system.listenOnTcp(20005, {Behaviour::Answer, "DiagnosticTest", 0});
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20005");
+        EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+    }
+    for (const std::string userCfg : {"\"Port\" 20003\r\n", "Port 20003\n", "\"Port\" \"20003\""}) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20003);
+        system.addHostFile(std::string(kHome) + "/.dockingstation/user.cfg",
+                           "\"Other\" 1\n" + userCfg);
+        system.listenOnTcp(20003, {Behaviour::Answer, "DiagnosticTest", 0});
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20003") << userCfg;
+    }
+}
+
+TEST(CheckHostEngines, OneRowPerLc2eAfterTheOtherPrefixRow) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addLinuxEngine(system, 20001);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+    addWineEngine(system, 9000, "/usr/games/lc2e", {});
+    addWineEngine(system, 9999, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].testName, "Engine in Another Wine Prefix");
+    EXPECT_EQ(rows[1].details, "lc2e (PID 4242) answered on port 20001");
+    EXPECT_EQ(rows[2].details, "lc2e (PID 9000): its HOME cannot be read, so its port is unknown");
+}
+
+// In a whole run the rows stand right after "Engine Process Detection", whose own row
+// and the skipped connection test stay as they are.
+TEST(CheckHostEngines, InARunTheRowsFollowEngineProcessDetection) {
+    EmulatedSystem system;
+    setUpWine(system);
+    addWineEngine(system, kEnginePid, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
+    DiagnosticRunner runner(system);
+
+    runner.runAll();
+
+    ASSERT_GE(runner.results.size(), 4u);
+    EXPECT_EQ(runner.results[1].testName, "Engine Process Detection");
+    EXPECT_EQ(runner.results[1].details, "No engine processes found");
+    EXPECT_EQ(runner.results[2].testName, "Engine in Another Wine Prefix");
+    EXPECT_EQ(runner.results[3].testName, "Actual Running Game Detection");
+    EXPECT_EQ(runner.results.back().details, "Skipped (no engine process detected)");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+}  // namespace
