@@ -9,6 +9,7 @@
 #endif
 
 #include "diagnostics/diagnostic_runner.h"
+#include "platform/crash_report.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr const char* kUsage = "usage: quenlark-report [--help]\n";
 }  // namespace
 
 int main(int argc, char** argv) {
+    reportCrashesOnStandardError();
     if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") != 0)) {
         std::fputs(kUsage, stderr);
         return 2;

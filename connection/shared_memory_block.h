@@ -6,10 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
-
-#include "platform/system_api.h"
 
 namespace CreatureConnection {
 
@@ -44,31 +41,17 @@ inline ObjectNames objectNamesFor(const std::string& gameName) {
     return {gameName + "_mutex", gameName + "_request", gameName + "_result", gameName + "_mem"};
 }
 
-// Reads a header field; the caller has checked that the view holds the header.
-inline std::uint32_t readField(const MappedView& view, std::size_t offset) {
+// A header field in bytes the caller holds as its own (the engine's side of the block,
+// or a copy of the header). The tool's own reads of a mapped block go through
+// block_view.h instead, which cannot fault.
+inline std::uint32_t loadField(const std::byte* bytes, std::size_t offset) {
     std::uint32_t value = 0;
-    std::memcpy(&value, view.address + offset, sizeof value);
+    std::memcpy(&value, bytes + offset, sizeof value);
     return value;
 }
 
-inline void writeField(const MappedView& view, std::size_t offset, std::uint32_t value) {
-    std::memcpy(view.address + offset, &value, sizeof value);
-}
-
-// True when the view holds a whole header that starts with the magic "c2e@". A view
-// too small for the header is treated like one with a wrong magic.
-inline bool hasValidMagic(const MappedView& view) {
-    return view.address != nullptr && view.size >= kBlockHeaderSize &&
-           readField(view, kMagicOffset) == kBlockMagic;
-}
-
-// How many data bytes the client may really use: the smaller of the block's own
-// bufferSize and what the view holds after the header.
-inline std::size_t usableDataSize(const MappedView& view) {
-    if (view.size < kBlockHeaderSize) return 0;
-    const std::size_t inView = view.size - kBlockHeaderSize;
-    const std::size_t declared = readField(view, kBufferSizeOffset);
-    return declared < inView ? declared : inView;
+inline void storeField(std::byte* bytes, std::size_t offset, std::uint32_t value) {
+    std::memcpy(bytes + offset, &value, sizeof value);
 }
 
 }  // namespace CreatureConnection

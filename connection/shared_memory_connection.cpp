@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "connection/access_refused.h"
+#include "connection/block_view.h"
 #include "connection/shared_memory_block.h"
 #include "platform/open_status.h"
 
@@ -96,8 +99,9 @@ bool SharedMemoryConnection::connect() {
     }
     view = system_.mapViewOfFile(fileMappingHandle, win::kFileMapAllAccess, 0, 0, 0);
     if (!view) return failConnect("Failed to map shared memory");
-    // A view too small to hold the header fails here too.
-    if (!hasValidMagic(view)) return failConnect("Invalid shared memory magic cookie");
+    // A view too small to hold the header, or one whose header cannot be read, fails
+    // here too.
+    if (!hasValidMagic(system_, view)) return failConnect("Invalid shared memory magic cookie");
 
     connected = true;
     state = ConnectionState::Connected;
@@ -144,26 +148,39 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
         return false;
     }
     OnExit releaseMutex([this] { system_.releaseMutex(mutexHandle); });
+    // A block whose pages can no longer be read or written (its backing file was cut
+    // short) cannot carry this exchange or any later one: the connection is closed.
+    auto blockFault = [&] {
+        releaseMutex.runNow();
+        lastError = kBlockAccessFailed;
+        disconnect();
+        return false;
+    };
 
     // The script and its NUL must fit both the block's own capacity and the view.
-    const std::size_t capacity = usableDataSize(view);
-    if (script.size() >= capacity) {
+    const std::optional<std::size_t> capacity = usableDataSize(system_, view);
+    if (!capacity) return blockFault();
+    if (script.size() >= *capacity) {
         releaseMutex.runNow();
         lastError = "Script too large for buffer";
         closeAtEnd(wasConnected);
         return false;
     }
-    std::byte* const data = view.address + kDataOffset;
-    std::memcpy(data, script.data(), script.size());
-    data[script.size()] = std::byte{0};
-    writeField(view, kDataSizeOffset, static_cast<std::uint32_t>(script.size() + 1));
+    std::vector<std::byte> request(script.size() + 1, std::byte{0});
+    std::memcpy(request.data(), script.data(), script.size());
+    if (!writeBlockData(system_, view, request) ||
+        !writeBlockField(system_, view, kDataSizeOffset,
+                         static_cast<std::uint32_t>(request.size()))) {
+        return blockFault();
+    }
 
     system_.resetEvent(resultEventHandle);
     system_.setEvent(requestEventHandle);
 
+    const std::optional<std::uint32_t> enginePid = readBlockField(system_, view, kProcessIdOffset);
+    if (!enginePid) return blockFault();
     bool answered = false;
-    const Handle process =
-        system_.openProcess(win::kSynchronize, false, readField(view, kProcessIdOffset));
+    const Handle process = system_.openProcess(win::kSynchronize, false, *enginePid);
     if (process == Handle::Null && openWasRefused(system_)) {
         // The engine is there but may not be watched: no wait can tell its reply from
         // its end, so the exchange stops here and says why.
@@ -180,10 +197,16 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
 
     if (answered) {
         // The engine's dataSize is believed only as far as the block and the view reach.
-        const std::size_t size =
-            std::min<std::size_t>(readField(view, kDataSizeOffset), usableDataSize(view));
-        reply.assign(reinterpret_cast<const char*>(data), size);
-        resultCode = static_cast<std::int32_t>(readField(view, kResultCodeOffset));
+        const std::optional<std::uint32_t> dataSize =
+            readBlockField(system_, view, kDataSizeOffset);
+        const std::optional<std::uint32_t> code = readBlockField(system_, view, kResultCodeOffset);
+        const std::optional<std::size_t> usable = usableDataSize(system_, view);
+        if (!dataSize || !code || !usable) return blockFault();
+        std::optional<std::string> data =
+            readBlockData(system_, view, std::min<std::size_t>(*dataSize, *usable));
+        if (!data) return blockFault();
+        reply = std::move(*data);
+        resultCode = static_cast<std::int32_t>(*code);
         if (resultCode == 0 && reply.size() >= 10 &&
             reply.find("### Error:") != std::string::npos) {
             resultCode = -1;
@@ -195,8 +218,10 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
     }
 
     releaseMutex.runNow();
-    const Handle stillThere = system_.openProcess(win::kProcessQueryLimitedInformation, false,
-                                                  readField(view, kProcessIdOffset));
+    const std::optional<std::uint32_t> pidNow = readBlockField(system_, view, kProcessIdOffset);
+    if (!pidNow) return blockFault();
+    const Handle stillThere =
+        system_.openProcess(win::kProcessQueryLimitedInformation, false, *pidNow);
     // A process that refuses the query is there all the same.
     if (stillThere == Handle::Null && !openWasRefused(system_)) {
         lastError = "Engine process has exited";

@@ -14,6 +14,9 @@ namespace CreatureConnection {
 class SharedMemoryConnection : public IConnection {
 public:
     static constexpr std::int32_t kKind = 2;
+    // lastError when execute cannot write the request into the block or read the reply
+    // out of it (its pages have gone, as when the engine's backing file was cut short).
+    static constexpr const char* kBlockAccessFailed = "Failed to access shared memory";
 
     explicit SharedMemoryConnection(SystemApi& system = defaultSystem());
     ~SharedMemoryConnection() override;

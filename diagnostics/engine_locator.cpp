@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "connection/block_view.h"
 #include "connection/shared_memory_block.h"
 #include "diagnostics/engine_names.h"
 #include "diagnostics/known_games.h"
@@ -27,10 +28,10 @@ std::string directoryFromBlock(SystemApi& system, std::string_view gameName, boo
     std::string folder;
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
     if (view) {
-        if (CreatureConnection::hasValidMagic(view)) {
-            const std::uint32_t pid =
-                CreatureConnection::readField(view, CreatureConnection::kProcessIdOffset);
-            const ProcessImage image = queryProcessImage(system, pid);
+        // A header that cannot be read counts as a wrong magic.
+        if (const std::optional<std::uint32_t> pid =
+                CreatureConnection::validBlockProcessId(system, view)) {
+            const ProcessImage image = queryProcessImage(system, *pid);
             if (image.refused) refused = true;
             folder = folderOfPath(image.path);
         }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
+#include "connection/block_view.h"
 #include "connection/shared_memory_block.h"
 #include "diagnostics/known_games.h"
 #include "platform/open_status.h"
@@ -49,10 +51,11 @@ void probeBlock(SystemApi& system, SharedMemoryProbe& probe, const std::string& 
     probe.memoryExists = true;
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
     if (view) {
-        // A view too small for the header reads as a wrong magic.
-        if (hasValidMagic(view)) {
+        // A view too small for the header, or one whose header cannot be read, reads as
+        // a wrong magic.
+        if (const std::optional<std::uint32_t> pid = validBlockProcessId(system, view)) {
             probe.magicValid = true;
-            probe.processId = readField(view, kProcessIdOffset);
+            probe.processId = *pid;
             probeProcess(system, probe);
         }
         system.unmapViewOfFile(view.address);

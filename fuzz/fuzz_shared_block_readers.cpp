@@ -67,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             if (p.gameName == block.game) probe = &p;
         }
         FUZZ_CHECK(probe != nullptr);
-        const MappedView view{const_cast<std::byte*>(block.bytes.data()), block.bytes.size()};
-        FUZZ_CHECK(probe->magicValid == hasValidMagic(view));
-        if (probe->magicValid) FUZZ_CHECK(probe->processId == readField(view, kProcessIdOffset));
+        const bool magicValid = block.bytes.size() >= kBlockHeaderSize &&
+                                loadField(block.bytes.data(), kMagicOffset) == kBlockMagic;
+        FUZZ_CHECK(probe->magicValid == magicValid);
+        if (probe->magicValid) {
+            FUZZ_CHECK(probe->processId == loadField(block.bytes.data(), kProcessIdOffset));
+        }
         FUZZ_CHECK(probe->imagePath.size() <= win::kMaxPath);
     }
 

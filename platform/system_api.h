@@ -104,7 +104,8 @@ public:
     virtual Handle openFileMapping(std::uint32_t access, bool inheritHandle,
                                    const std::string& name) = 0;
     // MapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes); bytes 0 maps the whole
-    // object. The view's size is what the memory really spans (VirtualQuery on Windows).
+    // object. The view's size counts only the committed, readable pages from its start
+    // (VirtualQuery on Windows); it may be 0 for a mapping whose pages are only reserved.
     virtual MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                                      std::uint32_t offsetLow, std::size_t bytes) = 0;
     // UnmapViewOfFile(address)
@@ -114,6 +115,12 @@ public:
     // there but refuses these rights) is told apart from ERROR_FILE_NOT_FOUND (no such
     // object). Ask right after the call that failed; after a success it means nothing.
     virtual std::uint32_t lastError() = 0;
+    // Copies out of and into a mapped view without ever faulting: ReadProcessMemory and
+    // WriteProcessMemory on this process. False when some byte of the range cannot be read
+    // (or written), as in a view whose backing file another process has cut short; the
+    // destination's bytes are then unspecified.
+    virtual bool copyFromView(const std::byte* source, std::span<std::byte> destination) = 0;
+    virtual bool copyToView(std::byte* destination, std::span<const std::byte> source) = 0;
 
     // Waits and signals. The waits return the Windows wait codes (win::kWait*).
     virtual std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) = 0;

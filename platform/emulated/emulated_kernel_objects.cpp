@@ -1,6 +1,7 @@
 // The emulated named kernel objects (mutexes, events, file mappings and their views),
 // and the waits and signals on them. A wait that nothing can satisfy runs out at once.
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/emulated/emulated_state.h"
@@ -65,6 +66,14 @@ void EmulatedSystem::restrictObjectAccess(const std::string& name, std::uint32_t
 
 void EmulatedSystem::failMapView(const std::string& name, bool fail) {
     state_->namedObject(name).failMapView = fail;
+}
+
+void EmulatedSystem::truncateBackingFile(const std::string& name, bool truncated) {
+    State::Object& object = state_->namedObject(name);
+    if (object.kind != State::Kind::Mapping) {
+        throw std::invalid_argument("EmulatedSystem: " + name + " is not a file mapping");
+    }
+    object.pagesFault = truncated;
 }
 
 void EmulatedSystem::removeObject(const std::string& name) {
@@ -140,7 +149,7 @@ MappedView EmulatedSystem::mapViewOfFile(Handle mapping, std::uint32_t access,
     const std::size_t available = object.size - static_cast<std::size_t>(offset);
     if (bytes > available || (bytes == 0 && available == 0)) return {};
     const MappedView view{object.memory.data() + offset, bytes == 0 ? available : bytes};
-    state_->views.push_back({view.address, entry->object});
+    state_->views.push_back({view.address, view.size, entry->object});
     return view;
 }
 
@@ -154,6 +163,25 @@ bool EmulatedSystem::unmapViewOfFile(const std::byte* address) {
                      [address](const State::View& view) { return view.address == address; });
     if (found == state_->views.end()) return false;
     state_->views.erase(found);
+    return true;
+}
+
+// A copy succeeds only within one open view whose pages can be read; anything else (a
+// view that was never mapped or is gone, a range past its end, a cut backing file) fails
+// as ReadProcessMemory and WriteProcessMemory fail, without touching memory.
+bool EmulatedSystem::copyFromView(const std::byte* source, std::span<std::byte> destination) {
+    if (destination.empty()) return true;
+    const State::View* view = state_->viewHolding(source, destination.size());
+    if (view == nullptr || view->mapping->pagesFault) return false;
+    std::memcpy(destination.data(), source, destination.size());
+    return true;
+}
+
+bool EmulatedSystem::copyToView(std::byte* destination, std::span<const std::byte> source) {
+    if (source.empty()) return true;
+    const State::View* view = state_->viewHolding(destination, source.size());
+    if (view == nullptr || view->mapping->pagesFault) return false;
+    std::memcpy(destination, source.data(), source.size());
     return true;
 }
 

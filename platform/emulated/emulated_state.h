@@ -93,6 +93,7 @@ struct EmulatedSystem::State {
         std::vector<std::byte> memory;
         std::size_t size = 0;
         bool failMapView = false;
+        bool pagesFault = false;  // the backing file was cut short: every copy fails
     };
     struct KernelHandle {
         std::optional<std::size_t> process;  // index into processes
@@ -101,6 +102,7 @@ struct EmulatedSystem::State {
     };
     struct View {
         std::byte* address = nullptr;
+        std::size_t size = 0;
         std::shared_ptr<Object> mapping;
     };
 
@@ -219,6 +221,18 @@ struct EmulatedSystem::State {
             return failOpen(win::kErrorAccessDenied);
         }
         return addHandle({std::nullopt, found->second, access});
+    }
+
+    // The open view that holds all of [address, address + bytes), or none.
+    const View* viewHolding(const std::byte* address, std::size_t bytes) const {
+        const auto start = reinterpret_cast<std::uintptr_t>(address);
+        for (const View& view : views) {
+            const auto base = reinterpret_cast<std::uintptr_t>(view.address);
+            if (start >= base && start - base <= view.size && bytes <= view.size - (start - base)) {
+                return &view;
+            }
+        }
+        return nullptr;
     }
 
     Object& namedObject(const std::string& name) {

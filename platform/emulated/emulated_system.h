@@ -85,6 +85,11 @@ public:
     void restrictObjectAccess(const std::string& name, std::uint32_t allowedAccess);
     // MapViewOfFile of this mapping fails.
     void failMapView(const std::string& name, bool fail = true);
+    // The mapping's backing file is cut short, as another process can do to a mapping
+    // it backs with a file: views still map and span their pages, but every copy out of
+    // them or into them fails. Throws std::invalid_argument for an object that is not a
+    // mapping.
+    void truncateBackingFile(const std::string& name, bool truncated = true);
     void removeObject(const std::string& name);
     bool objectExists(const std::string& name) const;
     // Runs after the named event has been set through SetEvent (the engine's side),
@@ -195,6 +200,8 @@ public:
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
     std::uint32_t lastError() override;
+    bool copyFromView(const std::byte* source, std::span<std::byte> destination) override;
+    bool copyToView(std::byte* destination, std::span<const std::byte> source) override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;

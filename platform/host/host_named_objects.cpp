@@ -1,5 +1,6 @@
 // The host system has no named kernel objects: nothing opens (each open finds no such
-// object), nothing can be waited for or signalled. Sleep is real.
+// object), no view is mapped (so no copy out of one or into one succeeds), nothing can
+// be waited for or signalled. Sleep is real.
 #include <chrono>
 #include <thread>
 
@@ -31,6 +32,14 @@ bool HostSystem::unmapViewOfFile(const std::byte*) {
 
 std::uint32_t HostSystem::lastError() {
     return lastError_;
+}
+
+bool HostSystem::copyFromView(const std::byte*, std::span<std::byte>) {
+    return false;
+}
+
+bool HostSystem::copyToView(std::byte*, std::span<const std::byte>) {
+    return false;
 }
 
 std::uint32_t HostSystem::waitForSingleObject(Handle, std::uint32_t) {

@@ -21,8 +21,8 @@
 // No key is ever open, so the calls on a key return ERROR_INVALID_HANDLE.
 //
 // Named objects: none exist, so every open returns Null and leaves ERROR_FILE_NOT_FOUND
-// as the last error; the waits on anything return WAIT_FAILED and the signals fail.
-// Sleep is a real sleep.
+// as the last error; with no view ever mapped, the copies out of and into a view fail;
+// the waits on anything return WAIT_FAILED and the signals fail. Sleep is a real sleep.
 //
 // The last error is kept per system, not per thread: it answers for the latest failed
 // open made through this object.
@@ -63,6 +63,8 @@ public:
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
     std::uint32_t lastError() override;
+    bool copyFromView(const std::byte* source, std::span<std::byte> destination) override;
+    bool copyToView(std::byte* destination, std::span<const std::byte> source) override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;

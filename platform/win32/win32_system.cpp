@@ -39,6 +39,30 @@ std::u16string exeNameOf(const PROCESSENTRY32W& entry) {
     return std::u16string(begin, end);
 }
 
+bool readableProtection(DWORD protect) {
+    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return (protect & kReadable) != 0 && (protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
+}
+
+// How many bytes from the start of a view are committed and readable: VirtualQuery's
+// regions walked from the base while they belong to the view. Pages that a peer only
+// reserved (SEC_RESERVE) are not counted, so nothing reads them as a block.
+std::size_t readableBytesAt(void* view) {
+    const auto* base = static_cast<const std::byte*>(view);
+    std::size_t readable = 0;
+    for (;;) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (VirtualQuery(base + readable, &region, sizeof region) == 0) break;
+        if (region.AllocationBase != view || region.State != MEM_COMMIT ||
+            !readableProtection(region.Protect) || region.RegionSize == 0) {
+            break;
+        }
+        readable += region.RegionSize;
+    }
+    return readable;
+}
+
 }  // namespace
 
 std::int32_t Win32System::regOpenKey(const std::string& subKey, std::uint32_t options,
@@ -134,14 +158,7 @@ MappedView Win32System::mapViewOfFile(Handle mapping, std::uint32_t access,
                                       std::size_t bytes) {
     void* address = MapViewOfFile(toWin(mapping), access, offsetHigh, offsetLow, bytes);
     if (address == nullptr) return {};
-    // The view spans whole pages of the mapping; VirtualQuery tells how many bytes from
-    // its start are really there, so nothing reads past the object the engine made.
-    MEMORY_BASIC_INFORMATION region{};
-    if (VirtualQuery(address, &region, sizeof region) == 0) {
-        UnmapViewOfFile(address);
-        return {};
-    }
-    return {static_cast<std::byte*>(address), region.RegionSize};
+    return {static_cast<std::byte*>(address), readableBytesAt(address)};
 }
 
 bool Win32System::unmapViewOfFile(const std::byte* address) {
@@ -150,6 +167,22 @@ bool Win32System::unmapViewOfFile(const std::byte* address) {
 
 std::uint32_t Win32System::lastError() {
     return GetLastError();
+}
+
+bool Win32System::copyFromView(const std::byte* source, std::span<std::byte> destination) {
+    if (destination.empty()) return true;
+    SIZE_T copied = 0;
+    return ReadProcessMemory(GetCurrentProcess(), source, destination.data(), destination.size(),
+                             &copied) != FALSE &&
+           copied == destination.size();
+}
+
+bool Win32System::copyToView(std::byte* destination, std::span<const std::byte> source) {
+    if (source.empty()) return true;
+    SIZE_T copied = 0;
+    return WriteProcessMemory(GetCurrentProcess(), destination, source.data(), source.size(),
+                              &copied) != FALSE &&
+           copied == source.size();
 }
 
 std::uint32_t Win32System::waitForSingleObject(Handle handle, std::uint32_t timeoutMs) {

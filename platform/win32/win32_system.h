@@ -29,6 +29,8 @@ public:
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
     std::uint32_t lastError() override;
+    bool copyFromView(const std::byte* source, std::span<std::byte> destination) override;
+    bool copyToView(std::byte* destination, std::span<const std::byte> source) override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;

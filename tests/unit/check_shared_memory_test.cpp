@@ -20,7 +20,7 @@ constexpr const char* kRefused =
 constexpr const char* kSameRights =
     "Run the tools with the same rights as the game (both as administrator, or neither)";
 
-enum class Block { None, Valid, WrongMagic, Unmappable, ShorterThanHeader, Refused };
+enum class Block { None, Valid, WrongMagic, Unmappable, ShorterThanHeader, Refused, Truncated };
 enum class Process { Absent, Running, RunningPathUnreadable, Refused };
 
 struct ObjectSet {
@@ -58,6 +58,7 @@ void build(EmulatedSystem& system, const ObjectSet& set) {
         if (set.block == Block::Unmappable) system.failMapView(game + "_mem");
         if (set.block == Block::Refused)
             system.restrictObjectAccess(game + "_mem", win::kFileMapRead);
+        if (set.block == Block::Truncated) system.truncateBackingFile(game + "_mem");
     }
     if (set.process != Process::Absent) {
         EmulatedSystem::ProcessSetup process;
@@ -198,6 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
                   .process = Process::Running,
                   .status = DiagnosticStatus::Fail,
                   .details = kBadMagic,
+                  .recommendation = kCorrupted},
+        // A valid header whose pages fault when read (the backing file was cut short):
+        // the read fails cleanly and counts as a wrong magic.
+        ObjectSet{.name = "BlockWhoseBackingFileWasTruncated",
+                  .mutex = true,
+                  .request = true,
+                  .result = true,
+                  .block = Block::Truncated,
+                  .process = Process::Running,
+                  .status = DiagnosticStatus::Fail,
+                  .details = std::string(kBadMagic) + " | IPC: MRS",
                   .recommendation = kCorrupted},
         ObjectSet{.name = "BlockShorterThanHeader",
                   .mutex = true,

@@ -18,12 +18,11 @@ inline void addBlock(EmulatedSystem& system, const std::string& game, std::uint3
                      std::size_t size = 1024) {
     const std::span<std::byte> memory =
         system.createFileMapping(CreatureConnection::objectNamesFor(game).memory, size);
-    const MappedView view{memory.data(), memory.size()};
     if (size >= CreatureConnection::kMagicOffset + 4) {
-        CreatureConnection::writeField(view, CreatureConnection::kMagicOffset, magic);
+        CreatureConnection::storeField(memory.data(), CreatureConnection::kMagicOffset, magic);
     }
     if (size >= CreatureConnection::kProcessIdOffset + 4) {
-        CreatureConnection::writeField(view, CreatureConnection::kProcessIdOffset, pid);
+        CreatureConnection::storeField(memory.data(), CreatureConnection::kProcessIdOffset, pid);
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstring>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "connection/block_view.h"
 #include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_engine.h"
 
@@ -365,6 +368,53 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+TEST(EmulatedObjects, CopiesReachOnlyIntoOpenViewsWhosePagesCanBeRead) {
+    EmulatedSystem system;
+    const std::span<std::byte> memory = system.createFileMapping("Block", 32);
+    std::memcpy(memory.data(), "c2e@", 4);
+    const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, "Block");
+    const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view.size, 32u);
+
+    std::array<std::byte, 4> four{};
+    EXPECT_TRUE(system.copyFromView(view.address, four));
+    EXPECT_EQ(std::memcmp(four.data(), "c2e@", 4), 0);
+    const std::array<std::byte, 4> written{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
+    EXPECT_TRUE(system.copyToView(view.address + 28, written));
+    EXPECT_EQ(std::memcmp(memory.data() + 28, written.data(), 4), 0);
+    // Past the view's end, even by one byte, nothing is copied.
+    EXPECT_FALSE(system.copyFromView(view.address + 29, four));
+    EXPECT_FALSE(system.copyToView(view.address + 29, written));
+    EXPECT_FALSE(system.copyFromView(memory.data() + 32, four));
+
+    // A cut backing file: the view still maps with its size, but no copy goes through
+    // and the memory stays as it was.
+    system.truncateBackingFile("Block");
+    const MappedView second = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second.size, 32u);
+    EXPECT_FALSE(system.copyFromView(view.address, four));
+    EXPECT_FALSE(system.copyFromView(second.address, four));
+    const std::array<std::byte, 4> zeros{};
+    EXPECT_FALSE(system.copyToView(second.address, zeros));
+    EXPECT_EQ(std::memcmp(memory.data(), "c2e@", 4), 0);
+    system.truncateBackingFile("Block", false);
+    EXPECT_TRUE(system.copyFromView(view.address, four));
+
+    // An unmapped view no longer copies.
+    EXPECT_TRUE(system.unmapViewOfFile(second.address));
+    EXPECT_TRUE(system.unmapViewOfFile(view.address));
+    EXPECT_FALSE(system.copyFromView(view.address, four));
+    EXPECT_FALSE(system.copyToView(view.address, written));
+    EXPECT_TRUE(system.closeHandle(mapping));
+    EXPECT_TRUE(system.nothingOpen());
+
+    system.createEvent("Event", false);
+    EXPECT_THROW(system.truncateBackingFile("Event"), std::invalid_argument);
+    EXPECT_THROW(system.truncateBackingFile("Nothing"), std::out_of_range);
+}
+
 TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
     EmulatedSystem system;
     system.createMutex("M");
@@ -409,15 +459,18 @@ Exchange exchange(EmulatedSystem& system, const std::string& script) {
     const Handle result = system.openEvent(win::kEventAllAccess, false, names.result);
     const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, names.memory);
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
-    EXPECT_TRUE(cc::hasValidMagic(view));
+    EXPECT_TRUE(cc::hasValidMagic(system, view));
     EXPECT_EQ(system.waitForSingleObject(mutex, 5000), win::kWaitObject0);
 
-    std::memcpy(view.address + cc::kDataOffset, script.c_str(), script.size() + 1);
-    cc::writeField(view, cc::kDataSizeOffset, static_cast<std::uint32_t>(script.size() + 1));
+    const auto* scriptBytes = reinterpret_cast<const std::byte*>(script.c_str());
+    EXPECT_TRUE(cc::writeBlockData(system, view, {scriptBytes, script.size() + 1}));
+    EXPECT_TRUE(cc::writeBlockField(system, view, cc::kDataSizeOffset,
+                                    static_cast<std::uint32_t>(script.size() + 1)));
     system.resetEvent(result);
     system.setEvent(request);
     const Handle process =
-        system.openProcess(win::kSynchronize, false, cc::readField(view, cc::kProcessIdOffset));
+        system.openProcess(win::kSynchronize, false,
+                           cc::readBlockField(system, view, cc::kProcessIdOffset).value_or(0));
     Exchange outcome;
     if (process != Handle::Null) {
         const std::array<Handle, 2> waitOn{result, process};
@@ -425,9 +478,11 @@ Exchange exchange(EmulatedSystem& system, const std::string& script) {
         system.closeHandle(process);
     }
     if (outcome.wait == win::kWaitObject0) {
-        const std::uint32_t size = cc::readField(view, cc::kDataSizeOffset);
-        outcome.reply.assign(reinterpret_cast<const char*>(view.address + cc::kDataOffset), size);
-        outcome.resultCode = static_cast<std::int32_t>(cc::readField(view, cc::kResultCodeOffset));
+        const std::uint32_t size =
+            cc::readBlockField(system, view, cc::kDataSizeOffset).value_or(0);
+        outcome.reply = cc::readBlockData(system, view, size).value_or("");
+        outcome.resultCode = static_cast<std::int32_t>(
+            cc::readBlockField(system, view, cc::kResultCodeOffset).value_or(0));
     }
     system.releaseMutex(mutex);
     system.unmapViewOfFile(view.address);

@@ -113,6 +113,16 @@ TEST(FindEngineDirectory, ViewThatCannotBeMappedIsPassedOver) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+TEST(FindEngineDirectory, BlockWhosePagesFaultIsPassedOverLikeAWrongMagic) {
+    EmulatedSystem system;
+    installEngine(system, engineFor("Docking Station", "C:\\DS\\engine.exe"));
+    installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
+    system.truncateBackingFile("Docking Station_mem");
+
+    EXPECT_EQ(findEngineDirectory(system), "C:\\C3");
+    EXPECT_TRUE(system.nothingOpen());
+}
+
 TEST(FindEngineDirectory, BlockProcessWhosePathCannotBeQueriedIsPassedOver) {
     EmulatedSystem system;
     EmulatedSystem::ProcessSetup silent;

@@ -78,6 +78,8 @@ public:
     bool unmapViewOfFile(const std::byte*) override { return false; }
     // Only the named objects fail to open here, and none of them exists.
     std::uint32_t lastError() override { return win::kErrorFileNotFound; }
+    bool copyFromView(const std::byte*, std::span<std::byte>) override { return false; }
+    bool copyToView(std::byte*, std::span<const std::byte>) override { return false; }
     std::uint32_t waitForSingleObject(Handle, std::uint32_t) override { return win::kWaitFailed; }
     std::uint32_t waitForMultipleObjects(std::span<const Handle>, bool, std::uint32_t) override {
         return win::kWaitFailed;

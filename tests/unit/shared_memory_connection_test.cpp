@@ -168,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "Failed to map shared memory"},
         ConnectFailure{"WrongMagic", [](EngineSetup& e) { e.magic = 0x40653264; }, noSystemChange,
                        "Invalid shared memory magic cookie"},
+        // The header is valid, but its pages fault when read: the read fails cleanly.
+        ConnectFailure{"BackingFileTruncated", noEngineChange,
+                       [](EmulatedSystem& s) { s.truncateBackingFile(kMemory); },
+                       "Invalid shared memory magic cookie"},
         // A mapping shorter than the header, even one that starts with the magic, is
         // never read past its end.
         ConnectFailure{"ViewShorterThanHeader", [](EngineSetup& e) { e.createMapping = false; },
@@ -482,6 +486,47 @@ TEST(SharedMemoryConnection, AnAbandonedMutexIsGivenBackBeforeTheFailureIsReport
 }
 
 // ---- execute: no reply ----
+
+// The block's pages start to fault once the connection is open: before the request is
+// written, or while the engine works on it (before the reply is read). execute fails
+// cleanly, gives the mutex back and closes even a persistent connection, whose view can
+// no longer carry an exchange.
+TEST(SharedMemoryConnection, ABlockWhosePagesFaultFailsTheExchangeAndClosesTheConnection) {
+    struct Case {
+        const char* when;
+        bool truncateBeforeExecute;
+        std::size_t requestsSeen;
+    };
+    for (const Case& c : {Case{"before the request is written", true, 0},
+                          Case{"while the engine answers", false, 1}}) {
+        SCOPED_TRACE(c.when);
+        EmulatedSystem system;
+        Engine engine;
+        engine.reply.data = "the reply";
+        engine.reply.resultCode = 7;
+        if (!c.truncateBeforeExecute) {
+            engine.onRequest = [&system] { system.truncateBackingFile(kMemory); };
+        }
+        engine.install(system);
+
+        SharedMemoryConnection connection(system);
+        connection.setConfig(persistentConfig());
+        ASSERT_TRUE(connection.connect());
+        if (c.truncateBeforeExecute) system.truncateBackingFile(kMemory);
+
+        std::string reply = "untouched";
+        std::int32_t code = 42;
+        EXPECT_FALSE(connection.execute("outs 1", reply, code));
+        EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
+                                                            "Failed to access shared memory", ""}));
+        EXPECT_EQ(reply, "untouched");
+        EXPECT_EQ(code, 42);
+        EXPECT_EQ(engine.requests.size(), c.requestsSeen);
+        EXPECT_EQ(system.mutexOwner(kMutex), 0u);
+        EXPECT_LT(system.clockMs(), 5000u);
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
 
 TEST(SharedMemoryConnection, ASilentEngineTimesOutWithTheMutexReleased) {
     EmulatedSystem system;

@@ -9,19 +9,10 @@
 #include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/registry_sandbox.h"
+#include "support/report_lines.h"
 #include "support/running_engine.h"
 
 namespace {
-
-// One result line: the test name padded to 40 characters, the status word, the details.
-std::string resultLine(std::string name, const std::string& status, const std::string& details) {
-    if (name.size() < 40) name.resize(40, ' ');
-    return name + " : " + status + " - " + details + "\n";
-}
-
-std::string recommendationLine(const std::string& text) {
-    return "    Recommendation: " + text + "\n";
-}
 
 const std::string kHeader =
     "Quenlark Report\n"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/block_view.h"
 #include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_system.h"
 #include "support/engine_emulator.h"
@@ -23,7 +24,7 @@
 namespace {
 
 using CreatureConnection::objectNamesFor;
-using CreatureConnection::readField;
+using CreatureConnection::readBlockField;
 
 TEST(Win32SystemProcesses, SnapshotListsTheEngineAndItsImagePathIsQueried) {
     GameInstall install("Docking Station", "");
@@ -103,9 +104,11 @@ TEST_P(Win32SystemNamedObjects, OpensTheEnginesObjectsAndMapsTheWholeBlock) {
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
     ASSERT_TRUE(view);
     EXPECT_EQ(view.size, param.viewSize);
-    EXPECT_EQ(readField(view, CreatureConnection::kMagicOffset), CreatureConnection::kBlockMagic);
-    EXPECT_EQ(readField(view, CreatureConnection::kProcessIdOffset), engine.pid());
-    EXPECT_EQ(readField(view, CreatureConnection::kBufferSizeOffset), param.mappingSize - 24);
+    EXPECT_EQ(readBlockField(system, view, CreatureConnection::kMagicOffset),
+              CreatureConnection::kBlockMagic);
+    EXPECT_EQ(readBlockField(system, view, CreatureConnection::kProcessIdOffset), engine.pid());
+    EXPECT_EQ(readBlockField(system, view, CreatureConnection::kBufferSizeOffset),
+              param.mappingSize - 24);
 
     EXPECT_TRUE(system.unmapViewOfFile(view.address));
     for (const Handle handle : {mutex, request, result, mapping}) {

@@ -16,3 +16,11 @@ std::string engineEmulatorPath() {
 std::string reportProgramPath() {
     return windowsPath(QUENLARK_REPORT_EXE);
 }
+
+std::string hostilePeerPath() {
+    return windowsPath(QUENLARK_HOSTILE_PEER_EXE);
+}
+
+std::string crashOnPurposePath() {
+    return windowsPath(QUENLARK_CRASH_ON_PURPOSE_EXE);
+}

@@ -9,3 +9,5 @@ std::string windowsPath(const std::string& path);
 
 std::string engineEmulatorPath();
 std::string reportProgramPath();
+std::string hostilePeerPath();
+std::string crashOnPurposePath();

@@ -17,7 +17,7 @@ std::string quotedCommandLine(const std::string& program, const std::vector<std:
 }
 
 bool startChild(const std::string& program, const std::vector<std::string>& args, ChildPipes& child,
-                std::string& error) {
+                std::string& error, bool pipeErrors) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
     if (!CreatePipe(&inputRead, &inputWrite, &inheritable, 0)) {
@@ -30,16 +30,23 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
         error = "CreatePipe failed";
         return false;
     }
+    HANDLE errorRead = nullptr, errorWrite = nullptr;
+    if (pipeErrors && !CreatePipe(&errorRead, &errorWrite, &inheritable, 0)) {
+        for (HANDLE handle : {inputRead, inputWrite, outputRead, outputWrite}) CloseHandle(handle);
+        error = "CreatePipe failed";
+        return false;
+    }
     // Only the child's ends are inherited.
     SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    if (pipeErrors) SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inputRead;
     startup.hStdOutput = outputWrite;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = pipeErrors ? errorWrite : GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
     std::string commandLine = quotedCommandLine(program, args);
     const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
@@ -47,14 +54,16 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
     const DWORD startError = GetLastError();
     CloseHandle(inputRead);
     CloseHandle(outputWrite);
+    if (pipeErrors) CloseHandle(errorWrite);
     if (!started) {
         CloseHandle(inputWrite);
         CloseHandle(outputRead);
+        if (pipeErrors) CloseHandle(errorRead);
         error = "cannot start " + commandLine + " (error " + std::to_string(startError) + ")";
         return false;
     }
     CloseHandle(info.hThread);
-    child = {info.hProcess, inputWrite, outputRead, info.dwProcessId};
+    child = {info.hProcess, inputWrite, outputRead, info.dwProcessId, errorRead};
     return true;
 }
 
@@ -78,17 +87,34 @@ bool readPipe(HANDLE pipe, std::string& text, const std::string& until, DWORD ti
     }
 }
 
-bool runProgram(const std::string& program, const std::vector<std::string>& args,
-                std::string& output, DWORD& exitCode, DWORD timeoutMs) {
+namespace {
+
+bool runToEnd(const std::string& program, const std::vector<std::string>& args, std::string& output,
+              std::string* errors, DWORD& exitCode, DWORD timeoutMs) {
     ChildPipes child;
     std::string error;
-    if (!startChild(program, args, child, error)) return false;
+    if (!startChild(program, args, child, error, errors != nullptr)) return false;
     CloseHandle(child.input);
+    // Standard error is read once standard output has ended; a crash report is short.
     const bool ended = readPipe(child.output, output, "", timeoutMs) &&
+                       (errors == nullptr || readPipe(child.errors, *errors, "", timeoutMs)) &&
                        WaitForSingleObject(child.process, timeoutMs) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(child.process, 9);
     GetExitCodeProcess(child.process, &exitCode);
     CloseHandle(child.output);
+    if (child.errors != nullptr) CloseHandle(child.errors);
     CloseHandle(child.process);
     return ended;
+}
+
+}  // namespace
+
+bool runProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& output, DWORD& exitCode, DWORD timeoutMs) {
+    return runToEnd(program, args, output, nullptr, exitCode, timeoutMs);
+}
+
+bool runProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& output, std::string& errors, DWORD& exitCode, DWORD timeoutMs) {
+    return runToEnd(program, args, output, &errors, exitCode, timeoutMs);
 }

@@ -15,12 +15,13 @@ struct ChildPipes {
     HANDLE input = nullptr;    // write end of the child's standard input
     HANDLE output = nullptr;   // read end of the child's standard output
     DWORD pid = 0;
+    HANDLE errors = nullptr;  // read end of its standard error, when asked for
 };
 
 // Starts the program; false (and `error` set) when it cannot be started. Standard error
-// is shared with this process.
+// is shared with this process unless `pipeErrors` asks for a pipe of its own.
 bool startChild(const std::string& program, const std::vector<std::string>& args, ChildPipes& child,
-                std::string& error);
+                std::string& error, bool pipeErrors = false);
 
 // Reads what is available from `pipe` into `text` until it holds `until` (when not
 // empty) or the pipe ends or `timeoutMs` has passed. True when `until` was seen, or, with
@@ -31,3 +32,6 @@ bool readPipe(HANDLE pipe, std::string& text, const std::string& until, DWORD ti
 // exit code; false when it could not be started or did not end in time.
 bool runProgram(const std::string& program, const std::vector<std::string>& args,
                 std::string& output, DWORD& exitCode, DWORD timeoutMs);
+// The same, with its standard error too.
+bool runProgram(const std::string& program, const std::vector<std::string>& args,
+                std::string& output, std::string& errors, DWORD& exitCode, DWORD timeoutMs);

@@ -34,6 +34,18 @@ EngineEmulator::~EngineEmulator() {
     stop();
 }
 
+bool EngineEmulator::tell(const std::string& line, const std::string& answer, DWORD timeoutMs) {
+    if (ended_) return false;
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    if (!WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size()) {
+        return false;
+    }
+    std::string said;
+    return readPipe(output_, said, answer, timeoutMs);
+}
+
 void EngineEmulator::stop() {
     if (ended_) return;
     CloseHandle(input_);

@@ -26,6 +26,9 @@ public:
     const std::string& error() const { return error_; }
     std::uint32_t pid() const { return pid_; }
 
+    // Writes `line` and a line feed to its standard input and waits until its standard
+    // output says `answer` (at most `timeoutMs`).
+    bool tell(const std::string& line, const std::string& answer, DWORD timeoutMs);
     // Closes its standard input, which ends it, and waits for the end.
     void stop();
     // Ends it at once, as a crash or the task manager would, and waits for the end.

@@ -17,7 +17,7 @@ bool writeWholeFile(const std::string& path, const std::string& content) {
 }
 
 GameInstall::GameInstall(const std::string& folder, const std::string& machineCfg,
-                         const std::string& exeName) {
+                         const std::string& exeName, const std::string& program) {
     char temp[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length > MAX_PATH) {
@@ -32,8 +32,8 @@ GameInstall::GameInstall(const std::string& folder, const std::string& machineCf
         error_ = "cannot create " + directory_;
         return;
     }
-    if (!CopyFileA(engineEmulatorPath().c_str(), executable_.c_str(), FALSE)) {
-        error_ = "cannot copy " + engineEmulatorPath() + " to " + executable_;
+    if (!CopyFileA(program.c_str(), executable_.c_str(), FALSE)) {
+        error_ = "cannot copy " + program + " to " + executable_;
         return;
     }
     if (!machineCfg.empty() && !writeWholeFile(directory_ + "\\machine.cfg", machineCfg)) {

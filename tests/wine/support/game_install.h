@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "support/build_paths.h"
+
 class GameInstall {
 public:
-    // <temp>\quenlark-<this pid>\<folder>\<exeName>, and machine.cfg holding `machineCfg`
-    // (not written when empty).
+    // <temp>\quenlark-<this pid>\<folder>\<exeName>, a copy of `program` (the engine
+    // emulator unless told), and machine.cfg holding `machineCfg` (not written when empty).
     GameInstall(const std::string& folder, const std::string& machineCfg,
-                const std::string& exeName = "engine.exe");
+                const std::string& exeName = "engine.exe",
+                const std::string& program = engineEmulatorPath());
     ~GameInstall();
     GameInstall(const GameInstall&) = delete;
     GameInstall& operator=(const GameInstall&) = delete;

@@ -1,5 +1,5 @@
-// An engine for one test: a game directory with the emulator copied in under an
-// engine's file name, and the emulator running from there. The process ends before the
+// An engine for one test: a game directory with the emulator (or another peer program)
+// copied in under an engine's file name, and running from there. The process ends before the
 // directory is removed.
 #pragma once
 
@@ -11,8 +11,9 @@
 
 struct RunningEngine {
     RunningEngine(const std::string& folder, const std::string& machineCfg,
-                  const std::vector<std::string>& args, const std::string& exeName = "engine.exe")
-        : install(folder, machineCfg, exeName), engine(install.executable(), args) {}
+                  const std::vector<std::string>& args, const std::string& exeName = "engine.exe",
+                  const std::string& program = engineEmulatorPath())
+        : install(folder, machineCfg, exeName, program), engine(install.executable(), args) {}
 
     bool ready() const { return install.ready() && engine.ready(); }
     std::string error() const { return install.error() + engine.error(); }
