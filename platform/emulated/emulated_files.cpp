@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/emulated/emulated_state.h"
+#include "platform/file_read_limit.h"
 #include "platform/utf_text.h"
 
 using namespace emulated;
@@ -11,11 +12,18 @@ using namespace emulated;
 // ---- Files ----
 
 void EmulatedSystem::addFile(const std::string& path, std::string contents) {
+    state_->nonRegularFiles.erase(fileKey(path));
     state_->files[fileKey(path)] = std::move(contents);
 }
 
 void EmulatedSystem::removeFile(const std::string& path) {
     state_->files.erase(fileKey(path));
+    state_->nonRegularFiles.erase(fileKey(path));
+}
+
+void EmulatedSystem::addNonRegularFile(const std::string& path, NonRegularFile kind) {
+    state_->files.erase(fileKey(path));
+    state_->nonRegularFiles[fileKey(path)] = kind;
 }
 
 // ---- SystemApi: text and files ----
@@ -48,7 +56,9 @@ std::optional<std::u16string> EmulatedSystem::ansiToWide(const std::string& text
 
 std::optional<std::string> EmulatedSystem::readFile(const std::string& path) {
     if (state_->injectedFailure(Operation::ReadFile)) return std::nullopt;
+    // As every system reads: a regular file of at most the limit, nothing otherwise.
     auto found = state_->files.find(fileKey(path));
     if (found == state_->files.end()) return std::nullopt;
+    if (!fileSizeReadable(found->second.size())) return std::nullopt;
     return found->second;
 }

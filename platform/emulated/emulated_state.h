@@ -123,7 +123,8 @@ struct EmulatedSystem::State {
     std::uintptr_t nextHandle = emulated::kFirstKernelHandle;
     std::vector<View> views;
 
-    std::map<std::string, std::string> files;  // fileKey -> contents
+    std::map<std::string, std::string> files;               // fileKey -> contents
+    std::map<std::string, NonRegularFile> nonRegularFiles;  // fileKey -> what it is
     std::optional<std::string> wineVersion;
     std::optional<std::string> ownWinePrefix;
     bool hostViewReadable = false;

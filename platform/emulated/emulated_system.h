@@ -104,6 +104,9 @@ public:
     // ---- Files (paths compared ignoring ASCII case, '/' and '\\' alike) ----
     void addFile(const std::string& path, std::string contents);
     void removeFile(const std::string& path);
+    // What may stand at a path besides a regular file: it opens, but is never read.
+    enum class NonRegularFile { Directory, CharacterDevice, Pipe };
+    void addNonRegularFile(const std::string& path, NonRegularFile kind);
 
     // ---- Beyond the session: the host that Wine runs on ----
     // What wine_get_version answers: nothing (the default) models real Windows.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/file_read_limit.h"
 #include "platform/host/host_system.h"
 #include "platform/host/posix_files.h"
 #include "platform/utf_text.h"
@@ -25,5 +26,5 @@ std::optional<std::u16string> HostSystem::ansiToWide(const std::string& text) {
 std::optional<std::string> HostSystem::readFile(const std::string& path) {
     std::string hostPath = path;
     std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
-    return readWholeFileAt(AT_FDCWD, hostPath.c_str());
+    return readBoundedFileAt(AT_FDCWD, hostPath.c_str(), kMaxFileReadBytes);
 }

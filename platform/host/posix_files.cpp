@@ -37,6 +37,13 @@ std::optional<std::string> readFileHeadAt(int directory, const char* path, std::
     return contents;
 }
 
+std::optional<std::string> readBoundedFileAt(int directory, const char* path,
+                                             std::size_t maxBytes) {
+    std::optional<std::string> contents = readFileHeadAt(directory, path, maxBytes + 1);
+    if (contents && contents->size() > maxBytes) return std::nullopt;
+    return contents;
+}
+
 std::optional<std::string> readLinkAt(int directory, const char* path) {
     std::string target(256, '\0');
     for (;;) {

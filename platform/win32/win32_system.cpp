@@ -10,6 +10,8 @@
 #include <climits>
 #include <iterator>
 
+#include "platform/win32/bounded_file_read.h"
+
 namespace {
 
 HANDLE toWin(Handle handle) {
@@ -244,14 +246,7 @@ std::optional<std::string> Win32System::readFile(const std::string& path) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string content;
-    char chunk[4096];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) {
-        content.append(chunk, got);
-    }
+    std::optional<std::string> content = readBoundedFile(file);
     CloseHandle(file);
-    if (!ok) return std::nullopt;
     return content;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +216,49 @@ TEST(DetectRunningGame, AnUnusableGameNameEndsInNoAnalysisAndNoFix) {
         EXPECT_NE(r.testName, "Registry Fixes Available");
     EXPECT_EQ(system.registryTree(), before);
     EXPECT_TRUE(system.nothingOpen());
+}
+
+// An over-long file, a device or a directory reads as a file that cannot be read, even
+// when what the reader would reach first names a game.
+TEST(DetectRunningGame, AMachineCfgThatIsTooLargeOrNoFileReadsAsUnreadable) {
+    const std::string named = "\"Game Name\" \"Docking Station\"\n";
+    const std::string padding((std::size_t{1} << 20) - named.size(), '\n');
+    struct Case {
+        const char* what;
+        std::function<void(EmulatedSystem&)> place;
+        DiagnosticStatus status;
+    };
+    using Kind = EmulatedSystem::NonRegularFile;
+    const Case cases[] = {
+        {"exactly one mebibyte", [&](EmulatedSystem& s) { s.addFile(kCfgPath, named + padding); },
+         DiagnosticStatus::Pass},
+        {"one byte more", [&](EmulatedSystem& s) { s.addFile(kCfgPath, named + padding + "\n"); },
+         DiagnosticStatus::Warn},
+        {"a device",
+         [](EmulatedSystem& s) { s.addNonRegularFile(kCfgPath, Kind::CharacterDevice); },
+         DiagnosticStatus::Warn},
+        {"a pipe", [](EmulatedSystem& s) { s.addNonRegularFile(kCfgPath, Kind::Pipe); },
+         DiagnosticStatus::Warn},
+        {"a directory", [](EmulatedSystem& s) { s.addNonRegularFile(kCfgPath, Kind::Directory); },
+         DiagnosticStatus::Warn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        installDockingStation(system);
+        c.place(system);
+        DiagnosticRunner runner(system);
+
+        runner.detectRunningGame();
+
+        const bool pass = c.status == DiagnosticStatus::Pass;
+        const DiagnosticResult expected{"Actual Running Game Detection",
+                                        pass ? "Detected: Docking Station" : kWarnDetails, c.status,
+                                        DiagnosticCategory::Platform, pass ? "" : kWarnAdvice};
+        EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
+        EXPECT_EQ(runner.detectedGame, pass ? "Docking Station" : "");
+        EXPECT_TRUE(system.nothingOpen());
+    }
 }
 
 TEST(DetectRunningGame, NoEngineDirectoryIsInfoAndLeavesTheFieldsEmpty) {

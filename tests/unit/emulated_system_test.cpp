@@ -616,6 +616,30 @@ TEST(EmulatedFiles, PathsIgnoreCaseAndSeparatorKind) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+TEST(EmulatedFiles, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
+    using Kind = EmulatedSystem::NonRegularFile;
+    EmulatedSystem system;
+    const std::string full(std::size_t{1} << 20, 'x');
+    system.addFile("C:\\full.cfg", full);
+    system.addFile("C:\\over.cfg", full + "x");
+    system.addNonRegularFile("C:\\folder", Kind::Directory);
+    system.addNonRegularFile("Z:\\dev\\zero", Kind::CharacterDevice);
+    system.addNonRegularFile("C:\\pipe", Kind::Pipe);
+
+    EXPECT_TRUE(system.readFile("c:\\FULL.cfg") == full);
+    for (const char* path : {"C:\\over.cfg", "C:\\folder", "z:/dev/zero", "C:\\pipe"}) {
+        EXPECT_EQ(system.readFile(path), std::nullopt) << path;
+    }
+    // A regular file may take the place of another kind, and the other way round.
+    system.addFile("C:\\pipe", "now a file");
+    EXPECT_EQ(system.readFile("C:\\pipe"), "now a file");
+    system.addNonRegularFile("C:\\full.cfg", Kind::Directory);
+    EXPECT_EQ(system.readFile("C:\\full.cfg"), std::nullopt);
+    system.removeFile("Z:\\dev\\zero");
+    system.addFile("Z:\\dev\\zero", "");
+    EXPECT_EQ(system.readFile("Z:\\dev\\zero"), "");
+}
+
 TEST(EmulatedText, WideToUtf8ConvertsLikeWindows) {
     EmulatedSystem system;
     struct Case {

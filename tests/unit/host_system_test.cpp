@@ -285,6 +285,40 @@ TEST(HostSystem, ReadsFilesWithBackslashesAsSeparators) {
     for (const Case& c : cases) EXPECT_EQ(host.readFile(c.path), c.contents) << c.path;
 }
 
+TEST(HostSystem, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.path().empty());
+    const fs::path base = directory.path();
+    const std::string full(std::size_t{1} << 20, 'x');
+    std::ofstream(base / "full.cfg", std::ios::binary) << full;
+    std::ofstream(base / "over.cfg", std::ios::binary) << full << 'x';
+    // A gigabyte that takes no room: it must be refused by its size, not read.
+    { std::ofstream(base / "sparse.cfg", std::ios::binary); }
+    ASSERT_EQ(::truncate((base / "sparse.cfg").c_str(), off_t{1} << 30), 0);
+    fs::create_symlink("/dev/zero", base / "zero.cfg");
+    fs::create_symlink(base / "full.cfg", base / "link.cfg");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;
+    };
+    const Case cases[] = {
+        {"full.cfg", full},
+        {"link.cfg", full},  // a link to a regular file reads as that file
+        {"over.cfg", std::nullopt},
+        {"sparse.cfg", std::nullopt},
+        {"zero.cfg", std::nullopt},  // endless: never read
+    };
+    HostSystem host;
+    for (const Case& c : cases) {
+        const std::optional<std::string> read = host.readFile((base / c.name).string());
+        EXPECT_EQ(read.has_value(), c.contents.has_value()) << c.name;
+        if (read && c.contents) {
+            EXPECT_TRUE(*read == *c.contents) << c.name;
+        }
+    }
+}
+
 TEST(HostSystem, ConvertsUtf16ToUtf8UpToTheFirstZero) {
     struct Case {
         std::u16string text;

@@ -1,0 +1,73 @@
+#include "support/unix_files.h"
+
+#include <windows.h>
+
+namespace {
+
+// Starts a host program with its arguments (each quoted). Wine gives no handle that
+// waits for a host program, nor its exit code, so callers wait for what it makes.
+void runHostProgram(const std::string& program, std::initializer_list<std::string> args) {
+    std::string commandLine = program;
+    for (const std::string& arg : args) commandLine += " \"" + arg + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process) == FALSE) {
+        return;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// Opened without any access, which neither reads nor waits for a FIFO's writer.
+// (GetFileAttributesA fails on a link to a device under Wine, with status 87.)
+bool exists(const std::string& windowsPath) {
+    const HANDLE file =
+        CreateFileA(windowsPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+// Waits up to 10 s for the host program to have made `windowsPath`.
+bool appears(const std::string& windowsPath) {
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (exists(windowsPath)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> unixPathOf(const std::string& windowsPath) {
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    const auto convert = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) return std::nullopt;
+    const int length = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), length);
+    char* unixPath = convert(wide.c_str());
+    if (unixPath == nullptr) return std::nullopt;
+    std::string path(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return path;
+}
+
+bool makeUnixLink(const std::string& target, const std::string& windowsPath) {
+    const std::optional<std::string> link = unixPathOf(windowsPath);
+    if (!link) return false;
+    runHostProgram("/bin/ln", {"-sf", target, *link});
+    return appears(windowsPath);
+}
+
+bool makeUnixFifo(const std::string& windowsPath) {
+    const std::optional<std::string> fifo = unixPathOf(windowsPath);
+    if (!fifo) return false;
+    runHostProgram("/usr/bin/mkfifo", {*fifo});
+    return appears(windowsPath);
+}
