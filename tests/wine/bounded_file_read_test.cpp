@@ -40,7 +40,9 @@ TEST(Win32SystemFiles, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
     ASSERT_TRUE(writeWholeFile(dir + "\\full.cfg", full));
     ASSERT_TRUE(writeWholeFile(dir + "\\over.cfg", full + "x"));
     ASSERT_TRUE(makeSparseFile(dir + "\\sparse.cfg", LONGLONG{1} << 30));
+    const UnixFileGuard link(dir + "\\machine.cfg");
     ASSERT_TRUE(makeUnixLink("/dev/zero", dir + "\\machine.cfg"));
+    const UnixFileGuard fifo(dir + "\\fifo.cfg");
     ASSERT_TRUE(makeUnixFifo(dir + "\\fifo.cfg"));
     ASSERT_TRUE(CreateDirectoryA((dir + "\\folder.cfg").c_str(), nullptr));
 
@@ -56,7 +58,7 @@ TEST(Win32SystemFiles, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
     }
     EXPECT_EQ(system.readFile("Z:\\dev\\zero"), std::nullopt);
 
-    for (const char* name : {"full.cfg", "over.cfg", "sparse.cfg", "fifo.cfg"}) {
+    for (const char* name : {"full.cfg", "over.cfg", "sparse.cfg"}) {
         DeleteFileA((dir + "\\" + name).c_str());
     }
     RemoveDirectoryA((dir + "\\folder.cfg").c_str());
@@ -66,7 +68,9 @@ TEST(Win32SystemFiles, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
 TEST(Win32SystemFiles, AMachineCfgLinkedToDevZeroIsAnUnreadableMachineCfg) {
     RunningEngine docking("Docking Station", "", {});
     ASSERT_TRUE(docking.ready()) << docking.error();
-    ASSERT_TRUE(makeUnixLink("/dev/zero", docking.install.directory() + "\\machine.cfg"));
+    const std::string cfg = docking.install.directory() + "\\machine.cfg";
+    const UnixFileGuard link(cfg);
+    ASSERT_TRUE(makeUnixLink("/dev/zero", cfg));
 
     Win32System system;
     DiagnosticRunner runner(system);

@@ -31,10 +31,10 @@ bool exists(const std::string& windowsPath) {
     return true;
 }
 
-// Waits up to 10 s for the host program to have made `windowsPath`.
-bool appears(const std::string& windowsPath) {
+// Waits up to 10 s for the host program to have made or removed `windowsPath`.
+bool waitUntil(const std::string& windowsPath, bool present) {
     for (int waited = 0; waited < 10000; waited += 10) {
-        if (exists(windowsPath)) return true;
+        if (exists(windowsPath) == present) return true;
         Sleep(10);
     }
     return false;
@@ -62,12 +62,19 @@ bool makeUnixLink(const std::string& target, const std::string& windowsPath) {
     const std::optional<std::string> link = unixPathOf(windowsPath);
     if (!link) return false;
     runHostProgram("/bin/ln", {"-sf", target, *link});
-    return appears(windowsPath);
+    return waitUntil(windowsPath, true);
 }
 
 bool makeUnixFifo(const std::string& windowsPath) {
     const std::optional<std::string> fifo = unixPathOf(windowsPath);
     if (!fifo) return false;
     runHostProgram("/usr/bin/mkfifo", {*fifo});
-    return appears(windowsPath);
+    return waitUntil(windowsPath, true);
+}
+
+bool removeUnixFile(const std::string& windowsPath) {
+    const std::optional<std::string> file = unixPathOf(windowsPath);
+    if (!file) return false;
+    runHostProgram("/bin/rm", {"-f", *file});
+    return waitUntil(windowsPath, false);
 }

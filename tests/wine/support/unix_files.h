@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 // The host path of a Windows path (wine_get_unix_file_name), or nothing.
 std::optional<std::string> unixPathOf(const std::string& windowsPath);
@@ -14,3 +15,19 @@ bool makeUnixLink(const std::string& target, const std::string& windowsPath);
 
 // Makes `windowsPath` a FIFO; true when it is there.
 bool makeUnixFifo(const std::string& windowsPath);
+
+// Removes what the two above made (DeleteFileA cannot remove a link to a device or a
+// FIFO under Wine); true when it is gone.
+bool removeUnixFile(const std::string& windowsPath);
+
+// Removes a file made above when it goes, so that no later test meets it.
+class UnixFileGuard {
+public:
+    explicit UnixFileGuard(std::string windowsPath) : path_(std::move(windowsPath)) {}
+    ~UnixFileGuard() { removeUnixFile(path_); }
+    UnixFileGuard(const UnixFileGuard&) = delete;
+    UnixFileGuard& operator=(const UnixFileGuard&) = delete;
+
+private:
+    std::string path_;
+};
