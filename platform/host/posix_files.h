@@ -18,8 +18,7 @@ std::optional<std::string> readFileHeadAt(int directory, const char* path, std::
 
 // The whole of a regular file when it holds at most `maxBytes`; nothing when it holds
 // more (no more than one byte past the limit is read) or under the rules of readWholeFileAt.
-std::optional<std::string> readBoundedFileAt(int directory, const char* path,
-                                             std::size_t maxBytes);
+std::optional<std::string> readBoundedFileAt(int directory, const char* path, std::size_t maxBytes);
 
 // The target of a symbolic link, however long. Nothing when it cannot be read.
 std::optional<std::string> readLinkAt(int directory, const char* path);
