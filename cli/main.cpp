@@ -1,6 +1,8 @@
-// quenlark-report: runs every check once and prints the report to standard output.
+// quenlark-report: runs every check once and prints the report to standard output: the
+// text report, or with --json the JSON document; with --check also the verdict.
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <span>
 #include <string>
 
 #ifdef _WIN32
@@ -8,24 +10,36 @@
 #include <io.h>
 #endif
 
+#include "cli/check_verdict.h"
+#include "cli/report_json.h"
+#include "cli/report_options.h"
+#include "cli/stream_output.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/crash_report.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: quenlark-report [--help]\n";
+int writeOut(const std::string& bytes, const char* what, int status) {
+    errno = 0;
+    if (writeAndFlush(stdout, bytes)) return status;
+    reportWriteFailure(what, errno);
+    return kExitWriteFailed;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     reportCrashesOnStandardError();
-    if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") != 0)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    if (argc == 2) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    const ReportOptions options =
+        parseReportOptions(std::span<const char* const>(argv + 1, argc > 1 ? argc - 1 : 0));
+    switch (options.action) {
+        case ReportOptions::Action::UsageError:
+            writeAndFlush(stderr, reportUsage());
+            return kExitUsage;
+        case ReportOptions::Action::Help: return writeOut(reportUsage(), "the usage", kExitSuccess);
+        case ReportOptions::Action::Version:
+            return writeOut(reportVersionLine(), "the version", kExitSuccess);
+        case ReportOptions::Action::Report: break;
     }
 #ifdef _WIN32
     // The report's line feeds go out unchanged, as they are on every other system.
@@ -33,8 +47,14 @@ int main(int argc, char** argv) {
 #endif
     DiagnosticRunner runner;
     runner.runAll();
-    const std::string report = runner.generateReport();
+    const CheckVerdict verdict = judgeForScripts(runner.state());
+    const int status = options.check && !verdict.ok() ? kExitCheckFailed : kExitSuccess;
+    const std::string report = options.json ? reportJson(runner.state(), runner.system(), verdict)
+                                            : runner.generateReport();
     // Written as bytes: a reply quoted in the report may hold a NUL.
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const int written = writeOut(report, "the report", status);
+    if (written == kExitWriteFailed || !options.check) return written;
+    errno = 0;
+    if (!writeAndFlush(stderr, verdict.message + "\n")) return kExitWriteFailed;
+    return written;
 }

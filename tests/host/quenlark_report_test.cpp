@@ -36,12 +36,13 @@ std::string slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs quenlark-report with `arguments`, its standard output and error caught in files.
-Outcome runReport(const std::vector<std::string>& arguments) {
+// Runs quenlark-report with `arguments`, its standard output and error caught in files, or
+// its standard output sent to `outputDevice` (which is then not read back).
+Outcome runReport(const std::vector<std::string>& arguments, const std::string& outputDevice = "") {
     const fs::path base = fs::temp_directory_path() /
                           ("quenlark-report-" + std::to_string(::getpid()) + "-" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    const std::string outPath = base.string() + ".out";
+    const std::string outPath = outputDevice.empty() ? base.string() + ".out" : outputDevice;
     const std::string errPath = base.string() + ".err";
 
     std::vector<std::string> words = {QUENLARK_REPORT_EXE};
@@ -65,9 +66,11 @@ Outcome runReport(const std::vector<std::string>& arguments) {
         if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = slurp(outPath);
+    if (outputDevice.empty()) {
+        outcome.out = slurp(outPath);
+        fs::remove(outPath);
+    }
     outcome.err = slurp(errPath);
-    fs::remove(outPath);
     fs::remove(errPath);
     return outcome;
 }
@@ -82,20 +85,31 @@ std::vector<std::string> lines(const std::string& text) {
 TEST(QuenlarkReport, HelpPrintsOneUsageLine) {
     const Outcome help = runReport({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out, "usage: quenlark-report [--help]\n");
+    EXPECT_EQ(help.out, "usage: quenlark-report [--json] [--check] | --help | --version\n");
     EXPECT_EQ(help.err, "");
 }
 
 TEST(QuenlarkReport, AnyOtherArgumentIsAnError) {
     const std::vector<std::vector<std::string>> cases = {
-        {"-h"}, {"--HELP"}, {"--help=yes"}, {""}, {"report"}, {"--help", "--help"}, {"--help", "x"},
+        {"-h"},
+        {"--HELP"},
+        {"--help=yes"},
+        {""},
+        {"report"},
+        {"--help", "--help"},
+        {"--help", "x"},
+        {"--json", "--json"},
+        {"--version", "--json"},
+        {"--check", "--help"},
+        {"--json", "--check", "x"},
     };
     for (const auto& arguments : cases) {
         const std::string shown = ::testing::PrintToString(arguments);
         const Outcome outcome = runReport(arguments);
         EXPECT_EQ(outcome.exitStatus, 2) << shown;
         EXPECT_EQ(outcome.out, "") << shown;
-        EXPECT_EQ(outcome.err, "usage: quenlark-report [--help]\n") << shown;
+        EXPECT_EQ(outcome.err, "usage: quenlark-report [--json] [--check] | --help | --version\n")
+            << shown;
     }
 }
 
@@ -144,6 +158,62 @@ TEST(QuenlarkReport, PrintsTheReportOfOneRun) {
     if (!anyEngine) {
         EXPECT_EQ(run.out, expected);
     }
+}
+
+TEST(QuenlarkReport, VersionPrintsTheBuildsVersion) {
+    const Outcome version = runReport({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, std::string("quenlark-report ") + QUENLARK_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+// A full device takes nothing: the program says so and exits 1, for every kind of output.
+TEST(QuenlarkReport, AFullOutputIsAFailure) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "quenlark-report: cannot write the report: No space left on device\n"},
+        {{"--json"}, "quenlark-report: cannot write the report: No space left on device\n"},
+        {{"--check"}, "quenlark-report: cannot write the report: No space left on device\n"},
+        {{"--help"}, "quenlark-report: cannot write the usage: No space left on device\n"},
+        {{"--version"}, "quenlark-report: cannot write the version: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.arguments);
+        const Outcome outcome = runReport(c.arguments, "/dev/full");
+        EXPECT_EQ(outcome.exitStatus, 1) << shown;
+        EXPECT_EQ(outcome.err, c.message) << shown;
+    }
+}
+
+// The native build has no engine objects, so the connection test never passes here: the
+// verdict is always no, with the reason on one line, and the report is printed all the same.
+TEST(QuenlarkReport, CheckSaysNoOnThisSystemInOneLine) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--check"}, {"--check", "--json"}}) {
+        const Outcome outcome = runReport(arguments);
+        const std::string shown = ::testing::PrintToString(arguments);
+        EXPECT_EQ(outcome.exitStatus, 3) << shown;
+        EXPECT_TRUE(outcome.err.starts_with("Docking Station is not reachable: ")) << outcome.err;
+        ASSERT_FALSE(outcome.err.empty());
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_FALSE(outcome.out.empty()) << shown;
+    }
+    EXPECT_TRUE(runReport({"--check"}).out.starts_with("Quenlark Report\n"));
+}
+
+TEST(QuenlarkReport, JsonIsOneDocumentOfSchemaOne) {
+    const Outcome outcome = runReport({"--json"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    ASSERT_FALSE(outcome.out.empty());
+    EXPECT_EQ(outcome.out.back(), '\n');
+    EXPECT_TRUE(outcome.out.starts_with("{\n  \"schema\": 1,\n")) << outcome.out;
+    EXPECT_NE(outcome.out.find("\n  \"wine\": null,\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("\n      \"test\": \"Platform Detection\",\n"), std::string::npos)
+        << outcome.out;
 }
 
 }  // namespace

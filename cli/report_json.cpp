@@ -1,0 +1,90 @@
+#include "cli/report_json.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "cli/outside_text.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// "Software\<company>\..." -> company; empty for a path of any other form.
+std::string companyOf(const std::string& keyPath) {
+    constexpr std::string_view kRoot = "Software\\";
+    if (keyPath.compare(0, kRoot.size(), kRoot) != 0) return {};
+    const std::size_t end = keyPath.find('\\', kRoot.size());
+    return keyPath.substr(kRoot.size(),
+                          end == std::string::npos ? std::string::npos : end - kRoot.size());
+}
+
+}  // namespace
+
+std::string reportJson(const RunnerState& state, SystemApi& system, const CheckVerdict& verdict) {
+    const auto text = [&system](const std::string& bytes) {
+        return outsideTextToUtf8(system, bytes);
+    };
+
+    Json document;
+    document["schema"] = 1;
+    document["program"] = "quenlark-report";
+    document["version"] = QUENLARK_VERSION;
+    document["platform"] = "Windows";
+    if (const std::optional<std::string> wine = system.wineVersion()) {
+        document["wine"] = text(*wine);
+    } else {
+        document["wine"] = nullptr;
+    }
+
+    std::array<std::size_t, 4> counts{};
+    Json results = Json::array();
+    for (const DiagnosticResult& result : state.results) {
+        results.push_back({{"category", categoryWord(result.category)},
+                           {"test", text(result.testName)},
+                           {"status", statusWord(result.status)},
+                           {"details", text(result.details)},
+                           {"recommendation", text(result.recommendation)}});
+        const auto index = static_cast<std::size_t>(result.status);
+        if (index < counts.size()) ++counts[index];
+    }
+    document["results"] = std::move(results);
+
+    Json processes = Json::array();
+    for (const EngineProcessInfo& process : state.processes) {
+        processes.push_back({{"name", text(process.exeName)},
+                             {"pid", process.pid},
+                             {"imagePath", text(process.imagePath)}});
+    }
+    document["processes"] = std::move(processes);
+
+    if (state.detectedGame.empty()) {
+        document["detectedGame"] = nullptr;
+    } else {
+        document["detectedGame"] = {{"name", text(state.detectedGame)},
+                                    {"mainDirectory", text(state.mainDirectory)},
+                                    {"catalogueDirectory", text(state.catalogueDirectory)}};
+    }
+
+    Json fixes = Json::array();
+    for (const RegistryFix& fix : state.registryFixes) {
+        fixes.push_back({{"company", text(companyOf(fix.keyPath))},
+                         {"key", text(fix.keyPath)},
+                         {"value", text(fix.valueName)},
+                         {"current", text(fix.currentValue)},
+                         {"proposed", text(fix.proposedValue)},
+                         {"reason", text(fix.reason)},
+                         {"needsUpdate", fix.needsUpdate}});
+    }
+    document["registryFixes"] = std::move(fixes);
+
+    document["summary"] = {
+        {"passed", counts[0]}, {"warnings", counts[1]}, {"failed", counts[2]}, {"info", counts[3]}};
+    document["verdict"] = {{"ok", verdict.ok()},
+                           {"engineAnswered", verdict.engineAnswered},
+                           {"registryFixesNeeded", verdict.fixesNeeded},
+                           {"message", text(verdict.message)}};
+    // Every string is valid UTF-8 by now, so the strict handler never throws.
+    return document.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
+}

@@ -1,0 +1,28 @@
+// The report program's command line: what it is asked to do, and the texts and exit
+// statuses that belong to it.
+#pragma once
+
+#include <span>
+#include <string>
+
+// Exit statuses of quenlark-report.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitWriteFailed = 1;  // standard output or error could not be written
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCheckFailed = 3;  // --check: the engine cannot be used as it is
+
+struct ReportOptions {
+    enum class Action { Report, Help, Version, UsageError };
+    Action action = Action::Report;
+    bool json = false;   // the JSON document instead of the text report
+    bool check = false;  // the verdict: one line on standard error, exit status 0 or 3
+};
+
+// The arguments after the program's name. --help and --version stand alone; --json and
+// --check may each come once, in either order; anything else is a usage error.
+ReportOptions parseReportOptions(std::span<const char* const> arguments);
+
+// "usage: ..." and its line feed.
+std::string reportUsage();
+// "quenlark-report VERSION" and its line feed.
+std::string reportVersionLine();

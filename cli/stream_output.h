@@ -1,0 +1,15 @@
+// Writing the program's output so that a failed write is noticed: a full disk, a closed
+// pipe or a closed descriptor makes the program fail instead of claiming success.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+// Writes every byte (NULs included) and flushes. False when the stream is in error
+// afterwards: a buffered fwrite that failed leaves a later fflush returning 0, so the
+// stream's error state is what tells.
+bool writeAndFlush(std::FILE* stream, std::string_view bytes);
+
+// "quenlark-report: cannot write <what>: <reason>" on standard error, for the errno value
+// the failed write left (no reason when it left none).
+void reportWriteFailure(std::string_view what, int error);

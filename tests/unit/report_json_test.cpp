@@ -1,0 +1,174 @@
+#include "cli/report_json.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/outside_text.h"
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/emulated/emulated_system.h"
+#include "platform/host/host_system.h"
+#include "tests/support/healthy_session.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<std::string> keysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items()) keys.push_back(item.key());
+    return keys;
+}
+
+// A healthy Docking Station whose old company key names Creatures 3: every section of the
+// document has something in it.
+struct WrongDefaultGame {
+    EmulatedSystem system;
+    DiagnosticRunner runner{system};
+    std::uint32_t pid = 0;
+
+    WrongDefaultGame() {
+        pid = installHealthySession(system);
+        system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
+                                 "Creatures 3");
+        runner.runAll();
+    }
+    std::string document() {
+        return reportJson(runner.state(), system, judgeForScripts(runner.state()));
+    }
+};
+
+TEST(ReportJson, CarriesTheWholeRunInReportOrder) {
+    WrongDefaultGame session;
+    const std::string text = session.document();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const Json document = Json::parse(text);
+
+    EXPECT_EQ(keysOf(document),
+              (std::vector<std::string>{"schema", "program", "version", "platform", "wine",
+                                        "results", "processes", "detectedGame", "registryFixes",
+                                        "summary", "verdict"}));
+    EXPECT_EQ(document["schema"], 1);
+    EXPECT_EQ(document["program"], "quenlark-report");
+    EXPECT_EQ(document["version"], QUENLARK_VERSION);
+    EXPECT_EQ(document["platform"], "Windows");
+    EXPECT_TRUE(document["wine"].is_null());
+
+    const auto& results = session.runner.results;
+    ASSERT_EQ(document["results"].size(), results.size());
+    std::size_t counts[4] = {};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Json& row = document["results"][i];
+        EXPECT_EQ(keysOf(row), (std::vector<std::string>{"category", "test", "status", "details",
+                                                         "recommendation"}));
+        EXPECT_EQ(row["category"], categoryWord(results[i].category)) << i;
+        EXPECT_EQ(row["test"], results[i].testName) << i;
+        EXPECT_EQ(row["status"], statusWord(results[i].status)) << i;
+        EXPECT_EQ(row["details"], results[i].details) << i;
+        EXPECT_EQ(row["recommendation"], results[i].recommendation) << i;
+        ++counts[static_cast<int>(results[i].status)];
+    }
+    EXPECT_EQ(document["summary"], (Json{{"passed", counts[0]},
+                                         {"warnings", counts[1]},
+                                         {"failed", counts[2]},
+                                         {"info", counts[3]}}));
+
+    EXPECT_EQ(document["processes"],
+              (Json::array({{{"name", "engine.exe"},
+                             {"pid", session.pid},
+                             {"imagePath", std::string(kHealthyFolder) + "\\engine.exe"}}})));
+    EXPECT_EQ(document["detectedGame"],
+              (Json{{"name", "Docking Station"},
+                    {"mainDirectory", kHealthyFolder},
+                    {"catalogueDirectory", std::string(kHealthyFolder) + "\\Catalogue"}}));
+
+    const auto& fixes = session.runner.registryFixes;
+    ASSERT_EQ(document["registryFixes"].size(), fixes.size());
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        const Json& row = document["registryFixes"][i];
+        EXPECT_EQ(keysOf(row), (std::vector<std::string>{"company", "key", "value", "current",
+                                                         "proposed", "reason", "needsUpdate"}));
+        const bool old = fixes[i].keyPath.starts_with("Software\\CyberLife Technology\\");
+        EXPECT_EQ(row["company"], old ? "CyberLife Technology" : "Gameware Development") << i;
+        EXPECT_EQ(row["key"], fixes[i].keyPath) << i;
+        EXPECT_EQ(row["value"], fixes[i].valueName) << i;
+        EXPECT_EQ(row["current"], fixes[i].currentValue) << i;
+        EXPECT_EQ(row["proposed"], fixes[i].proposedValue) << i;
+        EXPECT_EQ(row["reason"], fixes[i].reason) << i;
+        EXPECT_EQ(row["needsUpdate"], fixes[i].needsUpdate) << i;
+    }
+    EXPECT_EQ(document["registryFixes"][0]["current"], "Creatures 3");
+    EXPECT_EQ(document["registryFixes"][0]["needsUpdate"], true);
+
+    EXPECT_EQ(document["verdict"],
+              (Json{{"ok", false},
+                    {"engineAnswered", true},
+                    {"registryFixesNeeded", 1},
+                    {"message",
+                     "Docking Station is reachable, but 1 registry value needs fixing "
+                     "(Fix Registry in quenlark.exe writes them)"}}));
+}
+
+TEST(ReportJson, NamesTheWineVersionWhenThereIsOne) {
+    WrongDefaultGame session;
+    session.system.setWineVersion("8.0.2");
+    EXPECT_EQ(Json::parse(session.document())["wine"], "8.0.2");
+}
+
+TEST(ReportJson, AnEmptyRunStillGivesEverySection) {
+    EmulatedSystem system;
+    const RunnerState empty;
+    const Json document = Json::parse(reportJson(empty, system, judgeForScripts(empty)));
+    EXPECT_EQ(document["results"], Json::array());
+    EXPECT_EQ(document["processes"], Json::array());
+    EXPECT_TRUE(document["detectedGame"].is_null());
+    EXPECT_EQ(document["registryFixes"], Json::array());
+    EXPECT_EQ(document["summary"],
+              (Json{{"passed", 0}, {"warnings", 0}, {"failed", 0}, {"info", 0}}));
+    EXPECT_EQ(document["verdict"]["ok"], false);
+}
+
+// Outside bytes are read in the session's code page (Windows-1252 in the model) and
+// written as UTF-8; a NUL is written as \u0000 and the other control bytes as JSON escapes.
+TEST(ReportJson, WritesCodePageTextAsUtf8AndNulAsAnEscape) {
+    EmulatedSystem system;
+    RunnerState state;
+    state.results.push_back({"Connection Test",
+                             std::string("CAOS error (code 1): \x80\0\x01\n", 25),
+                             DiagnosticStatus::Fail, DiagnosticCategory::Connection, ""});
+    state.processes.push_back({"Kr\xe4he.exe", 7, "C:\\Spiele\\Kr\xe4he\\Kr\xe4he.exe"});
+    state.registryFixes.push_back({"Software\\Gameware Development\\Creatures Engine",
+                                   "Default Game", std::string("Dock\0ing", 8), "Docking Station",
+                                   "", true});
+    state.registryFixes.push_back({"Elsewhere", "x", "", "y", "", false});
+    const std::string text = reportJson(state, system, judgeForScripts(state));
+
+    EXPECT_NE(text.find(R"("details": "CAOS error (code 1): )"
+                        "\xe2\x82\xac"
+                        R"(\u0000\u0001\n")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"name\": \"Kr\xc3\xa4he.exe\""), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("current": "Dock\u0000ing")"), std::string::npos) << text;
+    const Json document = Json::parse(text);
+    EXPECT_EQ(document["registryFixes"][0]["current"], std::string("Dock\0ing", 8));
+    EXPECT_EQ(document["registryFixes"][1]["company"], "");
+    EXPECT_EQ(document["processes"][0]["imagePath"], "C:\\Spiele\\Kr\xc3\xa4he\\Kr\xc3\xa4he.exe");
+}
+
+// On the native build the bytes are taken as UTF-8: what does not decode becomes U+FFFD
+// and the document still parses.
+TEST(ReportJson, TheHostReadsUtf8AndReplacesWhatDoesNotDecode) {
+    HostSystem host;
+    EXPECT_EQ(outsideTextToUtf8(host, "Kr\xc3\xa4he"), "Kr\xc3\xa4he");
+    EXPECT_EQ(outsideTextToUtf8(host, "Kr\xe4he"), "Kr\xef\xbf\xbdhe");
+    RunnerState state;
+    state.detectedGame = "Docking\xff Station";
+    const Json document = Json::parse(reportJson(state, host, judgeForScripts(state)));
+    EXPECT_EQ(document["detectedGame"]["name"], "Docking\xef\xbf\xbd Station");
+}
+
+}  // namespace
