@@ -9,7 +9,9 @@
 #include "cli/outside_text.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
+#ifndef _WIN32
 #include "platform/host/host_system.h"
+#endif
 #include "tests/support/healthy_session.h"
 
 namespace {
@@ -159,6 +161,7 @@ TEST(ReportJson, WritesCodePageTextAsUtf8AndNulAsAnEscape) {
     EXPECT_EQ(document["processes"][0]["imagePath"], "C:\\Spiele\\Kr\xc3\xa4he\\Kr\xc3\xa4he.exe");
 }
 
+#ifndef _WIN32
 // On the native build the bytes are taken as UTF-8: what does not decode becomes U+FFFD
 // and the document still parses.
 TEST(ReportJson, TheHostReadsUtf8AndReplacesWhatDoesNotDecode) {
@@ -170,5 +173,6 @@ TEST(ReportJson, TheHostReadsUtf8AndReplacesWhatDoesNotDecode) {
     const Json document = Json::parse(reportJson(state, host, judgeForScripts(state)));
     EXPECT_EQ(document["detectedGame"]["name"], "Docking\xef\xbf\xbd Station");
 }
+#endif  // _WIN32
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/build_paths.h"
 #include "support/child_process.h"
+#include "support/healthy_docking_station.h"
 #include "support/registry_sandbox.h"
 #include "support/report_lines.h"
 #include "support/running_engine.h"
@@ -165,6 +166,34 @@ TEST(ReportProgram, AGameWhoseObjectsAndProcessRefuseThisToolsRights) {
         "--------\n"
         "Passed: 1 | Warnings: 1 | Failed: 5 | Info: 5\n";
     EXPECT_EQ(runReport(), expected);
+}
+
+// The verdict and the JSON document of the real program with a real engine: yes (exit 0)
+// on a healthy Docking Station, and the document names the Wine it runs under.
+TEST(ReportProgram, CheckAndJsonOnAHealthyDockingStation) {
+    HealthyDockingStation docking;
+    ASSERT_TRUE(docking.ready()) << docking.error();
+    std::string output;
+    DWORD exitCode = 1;
+    ASSERT_TRUE(runProgram(reportProgramPath(), {"--check", "--json"}, output, exitCode, 30000));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(output.starts_with("{\n  \"schema\": 1,\n")) << output;
+    EXPECT_EQ(output.find("\n  \"wine\": null,"), std::string::npos) << output;
+    EXPECT_NE(output.find("\n  \"wine\": \""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"message\": \"Docking Station is reachable and no registry fix is "
+                          "needed\"\n"),
+              std::string::npos)
+        << output;
+}
+
+// Nothing runs: the report is printed and the verdict is no (exit 3).
+TEST(ReportProgram, CheckWithNoEngineExitsThree) {
+    RegistrySandbox sandbox;
+    std::string output;
+    DWORD exitCode = 0;
+    ASSERT_TRUE(runProgram(reportProgramPath(), {"--check"}, output, exitCode, 30000));
+    EXPECT_EQ(exitCode, 3u);
+    EXPECT_TRUE(output.starts_with(kHeader)) << output;
 }
 
 }  // namespace

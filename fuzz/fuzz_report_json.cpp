@@ -1,0 +1,196 @@
+// The JSON document with arbitrary bytes in every text field of a run (results,
+// processes, the detected game, the fix list, the Wine version), rendered once in the
+// emulated session's code page (Windows-1252) and once as the native build reads text
+// (UTF-8). The document always parses, has every record, escapes every control byte, and
+// gives the fields' text back: whole in the code page, where every byte is a character,
+// and its well-formed parts as UTF-8.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/check_verdict.h"
+#include "cli/report_json.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/emulated/emulated_system.h"
+#include "platform/host/host_system.h"
+#include "platform/utf_text.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Run {
+    RunnerState state;
+    std::optional<std::string> wine;
+};
+
+Run consumeRun(FuzzedDataProvider& data) {
+    Run run;
+    const auto text = [&data] { return data.ConsumeRandomLengthString(64); };
+    for (int n = data.ConsumeIntegralInRange(0, 6); n > 0; --n) {
+        DiagnosticResult result;
+        result.testName = text();
+        result.details = text();
+        result.status = static_cast<DiagnosticStatus>(data.ConsumeIntegralInRange(0, 3));
+        result.category = static_cast<DiagnosticCategory>(data.ConsumeIntegralInRange(0, 5));
+        result.recommendation = text();
+        run.state.results.push_back(std::move(result));
+    }
+    for (int n = data.ConsumeIntegralInRange(0, 3); n > 0; --n) {
+        EngineProcessInfo process;
+        process.exeName = text();
+        process.pid = data.ConsumeIntegral<std::uint32_t>();
+        process.imagePath = text();
+        run.state.processes.push_back(std::move(process));
+    }
+    for (int n = data.ConsumeIntegralInRange(0, 6); n > 0; --n) {
+        RegistryFix fix;
+        // Now and then the form the checks build, so the company is taken apart too.
+        fix.keyPath = data.ConsumeBool() ? "Software\\" + text() + "\\" + text() : text();
+        fix.valueName = text();
+        fix.currentValue = text();
+        fix.proposedValue = text();
+        fix.reason = text();
+        fix.needsUpdate = data.ConsumeBool();
+        run.state.registryFixes.push_back(std::move(fix));
+    }
+    run.state.detectedGame = text();
+    run.state.mainDirectory = text();
+    run.state.catalogueDirectory = text();
+    if (data.ConsumeBool()) run.wine = text();
+    return run;
+}
+
+std::string withoutReplacements(std::string text) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (std::size_t at = text.find(replacement); at != std::string::npos;
+         at = text.find(replacement, at)) {
+        text.erase(at, replacement.size());
+    }
+    return text;
+}
+
+// Field checkers: `original` is what the run held, `written` what the document gives back.
+struct CodePageOracle {
+    // Every UTF-8 character of the document back to its one code-page byte.
+    std::map<std::string, char> byteOf;
+
+    explicit CodePageOracle(EmulatedSystem& system) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            byteOf[utf16ToUtf8(*system.ansiToWide(one))] = one[0];
+        }
+        FUZZ_CHECK(byteOf.size() == 256);  // no two bytes look alike
+    }
+    void check(const std::string& original, const std::string& written) const {
+        std::string back;
+        const std::u16string wide = utf8ToUtf16(written);
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            const auto found = byteOf.find(utf16ToUtf8(std::u16string(1, wide[i])));
+            FUZZ_CHECK(found != byteOf.end());
+            back += found->second;
+        }
+        FUZZ_CHECK(back == original);
+    }
+};
+
+struct Utf8Oracle {
+    // The well-formed parts come back in order, nothing else but U+FFFD for the rest. The
+    // parts are found by the library's own decoder, which drops what is ill-formed.
+    void check(const std::string& original, const std::string& written) const {
+        const std::string dumped =
+            Json(original).dump(-1, ' ', false, Json::error_handler_t::ignore);
+        const std::string validParts = Json::parse(dumped).get<std::string>();
+        if (validParts == original) {
+            FUZZ_CHECK(written == original);
+        } else {
+            FUZZ_CHECK(withoutReplacements(written) == withoutReplacements(validParts));
+        }
+    }
+};
+
+template <class Oracle>
+void checkDocument(const Run& run, SystemApi& system, const Oracle& oracle) {
+    const RunnerState& state = run.state;
+    const std::string text = reportJson(state, system, judgeForScripts(state));
+    FUZZ_CHECK(!text.empty() && text.back() == '\n');
+    for (const char byte : text) {
+        // Only the layout's own line feeds; every control byte of a field is escaped.
+        FUZZ_CHECK(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n');
+    }
+    FUZZ_CHECK(Json::accept(text));
+    const Json document = Json::parse(text);
+    FUZZ_CHECK(document["schema"] == 1);
+
+    const Json& results = document["results"];
+    FUZZ_CHECK(results.size() == state.results.size());
+    std::size_t total = 0;
+    for (const auto& [name, count] : document["summary"].items()) total += count.get<std::size_t>();
+    FUZZ_CHECK(total == state.results.size());
+    for (std::size_t i = 0; i < state.results.size(); ++i) {
+        const DiagnosticResult& result = state.results[i];
+        FUZZ_CHECK(results[i]["status"] == statusWord(result.status));
+        FUZZ_CHECK(results[i]["category"] == categoryWord(result.category));
+        oracle.check(result.testName, results[i]["test"]);
+        oracle.check(result.details, results[i]["details"]);
+        oracle.check(result.recommendation, results[i]["recommendation"]);
+    }
+    const Json& processes = document["processes"];
+    FUZZ_CHECK(processes.size() == state.processes.size());
+    for (std::size_t i = 0; i < state.processes.size(); ++i) {
+        FUZZ_CHECK(processes[i]["pid"] == state.processes[i].pid);
+        oracle.check(state.processes[i].exeName, processes[i]["name"]);
+        oracle.check(state.processes[i].imagePath, processes[i]["imagePath"]);
+    }
+    const Json& fixes = document["registryFixes"];
+    FUZZ_CHECK(fixes.size() == state.registryFixes.size());
+    for (std::size_t i = 0; i < state.registryFixes.size(); ++i) {
+        const RegistryFix& fix = state.registryFixes[i];
+        oracle.check(fix.keyPath, fixes[i]["key"]);
+        oracle.check(fix.valueName, fixes[i]["value"]);
+        oracle.check(fix.currentValue, fixes[i]["current"]);
+        oracle.check(fix.proposedValue, fixes[i]["proposed"]);
+        oracle.check(fix.reason, fixes[i]["reason"]);
+        FUZZ_CHECK(fixes[i]["needsUpdate"] == fix.needsUpdate);
+        const std::string company = fixes[i]["company"];
+        FUZZ_CHECK(fix.keyPath.starts_with("Software\\") || company.empty());
+    }
+    if (state.detectedGame.empty()) {
+        FUZZ_CHECK(document["detectedGame"].is_null());
+    } else {
+        oracle.check(state.detectedGame, document["detectedGame"]["name"]);
+        oracle.check(state.mainDirectory, document["detectedGame"]["mainDirectory"]);
+        oracle.check(state.catalogueDirectory, document["detectedGame"]["catalogueDirectory"]);
+    }
+    if (run.wine) {
+        oracle.check(*run.wine, document["wine"]);
+    } else {
+        FUZZ_CHECK(document["wine"].is_null());
+    }
+    const CheckVerdict verdict = judgeForScripts(state);
+    FUZZ_CHECK(document["verdict"]["ok"] == verdict.ok());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    const Run run = consumeRun(data);
+
+    EmulatedSystem session;
+    session.setWineVersion(run.wine);
+    // The code page's table is the same for every session: made once.
+    static const CodePageOracle codePage(session);
+    checkDocument(run, session, codePage);
+
+    HostSystem host;
+    Run onHost = run;
+    onHost.wine.reset();  // the native build never runs under Wine
+    checkDocument(onHost, host, Utf8Oracle());
+    return 0;
+}
