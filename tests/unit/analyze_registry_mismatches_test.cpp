@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "diagnostics/registry_fixer.h"
 #include "platform/emulated/emulated_system.h"
 #include "recording_system.h"
@@ -362,14 +364,17 @@ TEST(AnalyzeRegistryMismatches, RunAllPlacesBothRegistryChecksTogether) {
     const auto first = std::find_if(
         runner.results.begin(), runner.results.end(),
         [](const DiagnosticResult& r) { return r.testName == "Registry: Default Game"; });
-    ASSERT_GE(runner.results.end() - first, 5);
+    std::vector<std::string> expected = {"Registry: Default Game"};
+    for (const std::string_view game : knownGameNames) {
+        expected.push_back("Registry: " + std::string(game));
+    }
+    expected.push_back("Registry Mismatch Analysis");
+    const auto count = static_cast<std::ptrdiff_t>(expected.size());
+    ASSERT_GE(runner.results.end() - first, count);
     std::vector<std::string> names;
-    for (auto it = first; it != first + 5; ++it) names.push_back(it->testName);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Registry: Default Game", "Registry: Docking Station",
-                                        "Registry: Creatures 3", "Registry: Creatures Village",
-                                        "Registry Mismatch Analysis"}));
-    EXPECT_EQ(first[4].status, DiagnosticStatus::Info);
+    for (auto it = first; it != first + count; ++it) names.push_back(it->testName);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(first[count - 1].status, DiagnosticStatus::Info);
     EXPECT_TRUE(runner.registryFixes.empty());
     EXPECT_TRUE(system.nothingOpen());
 }

@@ -11,6 +11,7 @@
 
 #include "connection/shared_memory_block.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "forwarding_system.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
@@ -310,12 +311,14 @@ TEST(ConnectionTest, RunAllEndsWithTheHealthCheckAndThenTheConnectionTest) {
     DiagnosticRunner runner(system);
     runner.runAll();
 
-    ASSERT_GE(runner.results.size(), 4u);
-    const std::vector<DiagnosticResult> tail(runner.results.end() - 4, runner.results.end());
-    EXPECT_EQ(tail[0].testName, "Shared Memory: Docking Station");
-    EXPECT_EQ(tail[1].testName, "Shared Memory: Creatures 3");
-    EXPECT_EQ(tail[2].testName, "Shared Memory: Creatures Village");
-    EXPECT_EQ(tail[3],
+    const std::size_t games = knownGameNames.size();
+    ASSERT_GE(runner.results.size(), games + 1);
+    const std::vector<DiagnosticResult> tail(runner.results.end() - (games + 1),
+                                             runner.results.end());
+    for (std::size_t i = 0; i < games; ++i) {
+        EXPECT_EQ(tail[i].testName, "Shared Memory: " + std::string(knownGameNames[i]));
+    }
+    EXPECT_EQ(tail[games],
               connectionResult(DiagnosticStatus::Info, "Skipped (no engine process detected)"));
     EXPECT_TRUE(system.nothingOpen());
 }

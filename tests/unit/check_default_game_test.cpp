@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "platform/emulated/emulated_system.h"
 #include "recording_system.h"
+#include "tests/support/known_game_rows.h"
 
 namespace {
 
@@ -32,49 +37,54 @@ DiagnosticResult gameRecord(const std::string& game, DiagnosticStatus status,
                             const std::string& details) {
     return {"Registry: " + game, details, status, Registry, ""};
 }
-const DiagnosticResult kNoDockingStation =
-    gameRecord("Docking Station", Info, "Registry key not found");
-const DiagnosticResult kNoCreatures3 = gameRecord("Creatures 3", Info, "Registry key not found");
-const DiagnosticResult kNoCreaturesVillage =
-    gameRecord("Creatures Village", Info, "Registry key not found");
-
 struct Case {
     const char* name;
     std::function<void(EmulatedSystem&)> setup;
+    // The Default Game record, then the records of the games whose key opens; every other
+    // known game gives "Registry key not found".
     std::vector<DiagnosticResult> records;
 };
 
+// What the check appends for a case: the Default Game record, then one record per known
+// game in the games' order.
+std::vector<DiagnosticResult> expectedRecords(const Case& c) {
+    std::vector<DiagnosticResult> records = {c.records.front()};
+    for (const std::string_view game : knownGameNames) {
+        const auto given = std::find_if(c.records.begin() + 1, c.records.end(), [&](const auto& r) {
+            return r.testName == "Registry: " + std::string(game);
+        });
+        records.push_back(given != c.records.end() ? *given : registryKeyNotFound(game));
+    }
+    return records;
+}
+
 TEST(CheckDefaultGame, AppendsTheDefaultGameRecordAndOneRecordPerKnownGame) {
     const std::vector<Case> cases = {
-        {"nothing installed",
-         [](EmulatedSystem&) {},
-         {kDefaultGameMissing, kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+        {"nothing installed", [](EmulatedSystem&) {}, {kDefaultGameMissing}},
         {"company key without Default Game",
          [](EmulatedSystem& s) { s.createRegistryKey(kEngineKey); },
-         {kDefaultGameMissing, kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+         {kDefaultGameMissing}},
         {"Default Game names Docking Station",
          [](EmulatedSystem& s) {
              s.setRegistryString(kEngineKey, "Default Game", "Docking Station");
          },
-         {defaultGameFound("Found: Docking Station"), kNoDockingStation, kNoCreatures3,
-          kNoCreaturesVillage}},
+         {defaultGameFound("Found: Docking Station")}},
         {"Default Game names a game that is not installed",
          [](EmulatedSystem& s) { s.setRegistryString(kEngineKey, "Default Game", "Creatures 3"); },
-         {defaultGameFound("Found: Creatures 3"), kNoDockingStation, kNoCreatures3,
-          kNoCreaturesVillage}},
+         {defaultGameFound("Found: Creatures 3")}},
         {"Default Game empty",
          [](EmulatedSystem& s) { s.setRegistryString(kEngineKey, "Default Game", ""); },
-         {defaultGameFound("Found: "), kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+         {defaultGameFound("Found: ")}},
         {"Default Game of 300 characters",
          [](EmulatedSystem& s) {
              s.setRegistryString(kEngineKey, "Default Game", std::string(300, 'D'));
          },
-         {kDefaultGameMissing, kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+         {kDefaultGameMissing}},
         {"Default Game stored as a 32-bit number",
          [](EmulatedSystem& s) {
              s.setRegistryValue(kEngineKey, "Default Game", win::kRegDword, {0x43, 0x33, 0, 0});
          },
-         {defaultGameFound("Found: C3"), kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+         {defaultGameFound("Found: C3")}},
         {"per-game keys with, without and with an empty Main Directory",
          [](EmulatedSystem& s) {
              s.setRegistryString(kDockingStationKey, "Main Directory",
@@ -91,14 +101,13 @@ TEST(CheckDefaultGame, AppendsTheDefaultGameRecordAndOneRecordPerKnownGame) {
          [](EmulatedSystem& s) {
              s.setRegistryString(kCreatures3Key, "Main Directory", std::string(300, 'M'));
          },
-         {kDefaultGameMissing, kNoDockingStation,
-          gameRecord("Creatures 3", Pass, "Registry key exists"), kNoCreaturesVillage}},
+         {kDefaultGameMissing, gameRecord("Creatures 3", Pass, "Registry key exists")}},
         {"per-game key that refuses read access",
          [](EmulatedSystem& s) {
              s.setRegistryString(kCreaturesVillageKey, "Main Directory", "C:\\CV");
              s.refuseRegistryAccess(kCreaturesVillageKey, win::kKeyRead);
          },
-         {kDefaultGameMissing, kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+         {kDefaultGameMissing}},
         {"only the CyberLife Technology keys are set",
          [](EmulatedSystem& s) {
              s.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
@@ -108,7 +117,7 @@ TEST(CheckDefaultGame, AppendsTheDefaultGameRecordAndOneRecordPerKnownGame) {
              s.setRegistryString("Software\\CyberLife Technology\\Creatures 3", "Main Directory",
                                  "C:\\C3");
          },
-         {kDefaultGameMissing, kNoDockingStation, kNoCreatures3, kNoCreaturesVillage}},
+         {kDefaultGameMissing}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +128,7 @@ TEST(CheckDefaultGame, AppendsTheDefaultGameRecordAndOneRecordPerKnownGame) {
 
         runner.checkDefaultGame();
 
-        EXPECT_EQ(runner.results, c.records);
+        EXPECT_EQ(runner.results, expectedRecords(c));
         EXPECT_TRUE(runner.registryFixes.empty());
         EXPECT_EQ(system.registryTree(), registryBefore);
         EXPECT_TRUE(system.nothingOpen());
@@ -135,16 +144,19 @@ TEST(CheckDefaultGame, ReadsEachKeyWithReadAccessAndClosesIt) {
 
     runner.checkDefaultGame();
 
-    const std::vector<std::string> calls = {
+    std::vector<std::string> calls = {
         "open Software\\Gameware Development\\Creatures Engine options 0 access 0x20019",
         "query Default Game no type size 260",
         "close",
-        "open Software\\Gameware Development\\Docking Station options 0 access 0x20019",
-        "open Software\\Gameware Development\\Creatures 3 options 0 access 0x20019",
-        "query Main Directory no type size 260",
-        "close",
-        "open Software\\Gameware Development\\Creatures Village options 0 access 0x20019",
     };
+    // Only Creatures 3's key is there; the others fail to open and are not closed.
+    for (const std::string_view game : knownGameNames) {
+        calls.push_back("open Software\\Gameware Development\\" + std::string(game) +
+                        " options 0 access 0x20019");
+        if (game != "Creatures 3") continue;
+        calls.push_back("query Main Directory no type size 260");
+        calls.push_back("close");
+    }
     EXPECT_EQ(recorder.calls, calls);
     EXPECT_TRUE(system.nothingOpen());
 }
@@ -159,7 +171,7 @@ TEST(CheckDefaultGame, FailedMainDirectoryQueryKeepsThePassAndClosesTheKey) {
 
     runner.checkDefaultGame();
 
-    ASSERT_EQ(runner.results.size(), 4u);
+    ASSERT_EQ(runner.results.size(), 1 + knownGameNames.size());
     EXPECT_EQ(runner.results[1], gameRecord("Docking Station", Pass, "Registry key exists"));
     EXPECT_TRUE(system.nothingOpen());
 }
@@ -173,9 +185,10 @@ TEST(CheckDefaultGame, TwoRunsOverTheSameRegistryGiveTheSameRecords) {
     runner.checkDefaultGame();
     runner.checkDefaultGame();
 
-    ASSERT_EQ(runner.results.size(), 8u);
-    EXPECT_EQ(std::vector(runner.results.begin(), runner.results.begin() + 4),
-              std::vector(runner.results.begin() + 4, runner.results.end()));
+    const auto perRun = static_cast<std::ptrdiff_t>(1 + knownGameNames.size());
+    ASSERT_EQ(runner.results.size(), 2 * static_cast<std::size_t>(perRun));
+    EXPECT_EQ(std::vector(runner.results.begin(), runner.results.begin() + perRun),
+              std::vector(runner.results.begin() + perRun, runner.results.end()));
     EXPECT_EQ(runner.results[1],
               gameRecord("Docking Station", Pass, "Registry key exists | Main Directory: C:\\DS"));
     EXPECT_TRUE(system.nothingOpen());

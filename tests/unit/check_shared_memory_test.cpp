@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "diagnostics/shared_memory_probe.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/known_game_rows.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ TEST_P(HealthCheckTest, JudgesEachGamesObjects) {
     DiagnosticRunner runner(system);
     runner.checkSharedMemory();
 
-    ASSERT_EQ(runner.results.size(), 3u);
+    ASSERT_EQ(runner.results.size(), knownGameNames.size());
     EXPECT_EQ(runner.results[0],
               (DiagnosticResult{"Shared Memory: Docking Station", set.details, set.status,
                                 DiagnosticCategory::SharedMemory, set.recommendation}));
@@ -288,19 +290,12 @@ TEST(HealthCheck, WithNoEngineEveryGameFailsInOrderNamingItself) {
     EmulatedSystem system;
     DiagnosticRunner runner(system);
     runner.checkSharedMemory();
-    const std::vector<DiagnosticResult> expected = {
-        {"Shared Memory: Docking Station",
-         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
-         DiagnosticCategory::SharedMemory,
-         "Start Docking Station or ensure it sets up IPC correctly"},
-        {"Shared Memory: Creatures 3",
-         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
-         DiagnosticCategory::SharedMemory, "Start Creatures 3 or ensure it sets up IPC correctly"},
-        {"Shared Memory: Creatures Village",
-         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
-         DiagnosticCategory::SharedMemory,
-         "Start Creatures Village or ensure it sets up IPC correctly"},
-    };
+    // One Fail per game, in the games' order, each naming its own game, such as:
+    EXPECT_EQ(sharedMemoryNotFound("Creatures 3").recommendation,
+              "Start Creatures 3 or ensure it sets up IPC correctly");
+    std::vector<DiagnosticResult> expected;
+    for (const std::string_view game : knownGameNames)
+        expected.push_back(sharedMemoryNotFound(game));
     EXPECT_EQ(runner.results, expected);
     EXPECT_TRUE(system.nothingOpen());
 }
@@ -320,14 +315,20 @@ TEST(HealthCheck, AppendsToTheResultsAndChangesNothingElse) {
     runner.mainDirectory = "C:\\Games\\";
     runner.checkSharedMemory();
 
-    ASSERT_EQ(runner.results.size(), 4u);
+    ASSERT_EQ(runner.results.size(), 1 + knownGameNames.size());
     EXPECT_EQ(runner.results[0], earlier);
-    EXPECT_EQ(runner.results[1].testName, "Shared Memory: Docking Station");
-    EXPECT_EQ(runner.results[2].testName, "Shared Memory: Creatures 3");
-    EXPECT_EQ(runner.results[3],
-              (DiagnosticResult{"Shared Memory: Creatures Village",
-                                "Valid | PID " + std::to_string(pid) + " | engine.exe | IPC: MRS",
-                                DiagnosticStatus::Pass, DiagnosticCategory::SharedMemory, ""}));
+    for (std::size_t i = 0; i < knownGameNames.size(); ++i) {
+        const std::string game(knownGameNames[i]);
+        if (game == "Creatures Village") {
+            EXPECT_EQ(
+                runner.results[1 + i],
+                (DiagnosticResult{"Shared Memory: Creatures Village",
+                                  "Valid | PID " + std::to_string(pid) + " | engine.exe | IPC: MRS",
+                                  DiagnosticStatus::Pass, DiagnosticCategory::SharedMemory, ""}));
+        } else {
+            EXPECT_EQ(runner.results[1 + i], sharedMemoryNotFound(game));
+        }
+    }
     EXPECT_EQ(runner.processes.size(), 1u);
     EXPECT_EQ(runner.detectedGame, "Docking Station");
     EXPECT_EQ(runner.mainDirectory, "C:\\Games\\");
@@ -344,19 +345,20 @@ TEST(SharedMemoryProbe, ProbesTheThreeGamesInTheirFixedOrder) {
     const std::uint32_t pid = installEngine(system, engine);
 
     const std::vector<SharedMemoryProbe> probes = probeSharedMemory(system);
-    const std::vector<SharedMemoryProbe> expected = {
-        {.gameName = "Docking Station"},
-        {.gameName = "Creatures 3",
-         .memoryExists = true,
-         .mutexExists = true,
-         .requestExists = false,
-         .resultExists = true,
-         .magicValid = true,
-         .processId = pid,
-         .processRunning = true,
-         .imagePath = "C:\\Program Files\\Docking Station\\engine.exe"},
-        {.gameName = "Creatures Village"},
-    };
+    std::vector<SharedMemoryProbe> expected;
+    for (const std::string_view game : knownGameNames) {
+        expected.push_back({.gameName = std::string(game)});
+        if (game != "Creatures 3") continue;
+        expected.back() = {.gameName = "Creatures 3",
+                           .memoryExists = true,
+                           .mutexExists = true,
+                           .requestExists = false,
+                           .resultExists = true,
+                           .magicValid = true,
+                           .processId = pid,
+                           .processRunning = true,
+                           .imagePath = "C:\\Program Files\\Docking Station\\engine.exe"};
+    }
     EXPECT_EQ(probes, expected);
     EXPECT_TRUE(system.nothingOpen());
 }

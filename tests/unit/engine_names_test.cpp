@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "diagnostics/known_games.h"
 
 namespace {
 
@@ -63,3 +66,11 @@ TEST(NarrowLowBytes, KeepsTheLowByteOfEachUnitUpToTheFirstZero) {
 }
 
 }  // namespace
+
+// The one test that names the known games: every other test walks the list, so adding a
+// game changes this test and the few that are about a particular game.
+TEST(KnownGameNames, AreTheThreeGamesInSearchOrder) {
+    const std::vector<std::string_view> names(knownGameNames.begin(), knownGameNames.end());
+    EXPECT_EQ(names, (std::vector<std::string_view>{"Docking Station", "Creatures 3",
+                                                    "Creatures Village"}));
+}

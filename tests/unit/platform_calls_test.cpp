@@ -13,6 +13,7 @@
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/engine_locator.h"
+#include "diagnostics/known_games.h"
 #include "diagnostics/shared_memory_probe.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
@@ -99,13 +100,16 @@ TEST(PlatformCalls, EngineDirectoryFromTheProcessListStopsAtTheFirstEngine) {
 
     EXPECT_EQ(findEngineDirectory(traced), "C:\\DS");
 
-    EXPECT_EQ(traced.calls,
-              (Calls{"OpenFileMapping 0xF001F Docking Station_mem -> none",
-                     "OpenFileMapping 0xF001F Creatures 3_mem -> none",
-                     "OpenFileMapping 0xF001F Creatures Village_mem -> none", "snapshot",
-                     "WideToUtf8", "WideToUtf8", "OpenProcess 0x1000 200",
-                     "QueryFullProcessImageName process 200 flags 0 size 260 buffer 260",
-                     "CloseHandle process 200"}));
+    Calls expected;
+    for (const std::string_view game : knownGameNames) {
+        expected.push_back("OpenFileMapping 0xF001F " + std::string(game) + "_mem -> none");
+    }
+    for (const char* call : {"snapshot", "WideToUtf8", "WideToUtf8", "OpenProcess 0x1000 200",
+                             "QueryFullProcessImageName process 200 flags 0 size 260 buffer 260",
+                             "CloseHandle process 200"}) {
+        expected.push_back(call);
+    }
+    EXPECT_EQ(traced.calls, expected);
     EXPECT_TRUE(system.nothingOpen());
 }
 
@@ -132,8 +136,9 @@ TEST(PlatformCalls, HealthCheckOpensEachObjectOnceAndClosesItAtOnce) {
         "UnmapViewOfFile view of Docking Station_mem",
         "CloseHandle Docking Station_mem",
     };
-    for (const char* game : {"Creatures 3", "Creatures Village"}) {
-        const std::string g = game;
+    for (const std::string_view game : knownGameNames) {
+        const std::string g(game);
+        if (g == "Docking Station") continue;
         expected.push_back("OpenMutex 0x1F0001 " + g + "_mutex -> none");
         expected.push_back("OpenEvent 0x1F0003 " + g + "_request -> none");
         expected.push_back("OpenEvent 0x1F0003 " + g + "_result -> none");

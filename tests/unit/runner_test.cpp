@@ -10,6 +10,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/healthy_session.h"
+#include "tests/support/known_game_rows.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST(DiagnosticRunner, RunWithoutAnEngineGivesEveryChecksRecordInOrder) {
 
     runner.runAll();
 
-    const std::vector<DiagnosticResult> expected = {
+    std::vector<DiagnosticResult> expected = {
         kPlatformDetection,
         {"Engine Process Detection", "No engine processes found", Fail, C::Process,
          "Start the Creatures engine (Docking Station, Creatures 3, etc.)"},
@@ -241,22 +242,16 @@ TEST(DiagnosticRunner, RunWithoutAnEngineGivesEveryChecksRecordInOrder) {
         {"Registry: Default Game",
          "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game", Fail,
          C::Registry, "This registry key is set when a game is running. Start the engine."},
-        {"Registry: Docking Station", "Registry key not found", Info, C::Registry, ""},
-        {"Registry: Creatures 3", "Registry key not found", Info, C::Registry, ""},
-        {"Registry: Creatures Village", "Registry key not found", Info, C::Registry, ""},
-        {"Registry Mismatch Analysis", "Cannot analyze mismatches - actual game name unknown", Info,
-         C::Registry, ""},
-        {"Shared Memory: Docking Station",
-         "Memory object not found (no IPC objects exist for this game)", Fail, C::SharedMemory,
-         "Start Docking Station or ensure it sets up IPC correctly"},
-        {"Shared Memory: Creatures 3",
-         "Memory object not found (no IPC objects exist for this game)", Fail, C::SharedMemory,
-         "Start Creatures 3 or ensure it sets up IPC correctly"},
-        {"Shared Memory: Creatures Village",
-         "Memory object not found (no IPC objects exist for this game)", Fail, C::SharedMemory,
-         "Start Creatures Village or ensure it sets up IPC correctly"},
-        {"Connection Test", "Skipped (no engine process detected)", Info, C::Connection, ""},
     };
+    for (const std::string_view game : knownGameNames)
+        expected.push_back(registryKeyNotFound(game));
+    expected.push_back({"Registry Mismatch Analysis",
+                        "Cannot analyze mismatches - actual game name unknown", Info, C::Registry,
+                        ""});
+    for (const std::string_view game : knownGameNames)
+        expected.push_back(sharedMemoryNotFound(game));
+    expected.push_back(
+        {"Connection Test", "Skipped (no engine process detected)", Info, C::Connection, ""});
     EXPECT_EQ(runner.results, expected);
     EXPECT_TRUE(runner.processes.empty());
     EXPECT_TRUE(runner.registryFixes.empty());

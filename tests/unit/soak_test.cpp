@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/healthy_session.h"
 
@@ -43,11 +46,15 @@ TEST(Soak, TenThousandHealthyRunsLeaveNothingOpenAndTheHeapFlat) {
     // Every check passes in this session; the report of run 100 is the one to keep.
     for (int run = 1; run <= 100; ++run) runner.runAll();
     const std::string reportAt100 = runner.generateReport();
-    // The engine's own checks all pass, the exchange included; only the two games that
-    // do not run report their missing objects.
+    // The engine's own checks all pass, the exchange included; only the games that do not
+    // run report their missing keys and objects.
+    const auto namesAnotherGame = [](const std::string& testName) {
+        return std::ranges::any_of(knownGameNames, [&](std::string_view game) {
+            return game != kHealthyGame && testName.ends_with(game);
+        });
+    };
     for (const DiagnosticResult& result : runner.results) {
-        const bool otherGame = result.testName.find("Creatures") != std::string::npos;
-        if (!otherGame) {
+        if (!namesAnotherGame(result.testName)) {
             EXPECT_EQ(result.status, DiagnosticStatus::Pass)
                 << result.testName << ": " << result.details;
         }

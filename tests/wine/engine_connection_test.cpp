@@ -5,14 +5,17 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "platform/win32/win32_system.h"
 #include "support/printers.h"
 #include "support/process_gone.h"
 #include "support/running_engine.h"
+#include "tests/support/known_game_rows.h"
 
 namespace {
 
@@ -268,17 +271,15 @@ TEST_P(SharedMemoryHealth, JudgesTheRealObjects) {
     DiagnosticRunner runner(system);
     runner.checkSharedMemory();
 
-    const std::vector<DiagnosticResult> expected = {
-        {"Shared Memory: Docking Station", withPid(param.details, docking.engine.pid()),
-         param.status, DiagnosticCategory::SharedMemory, param.recommendation},
-        {"Shared Memory: Creatures 3",
-         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
-         DiagnosticCategory::SharedMemory, "Start Creatures 3 or ensure it sets up IPC correctly"},
-        {"Shared Memory: Creatures Village",
-         "Memory object not found (no IPC objects exist for this game)", DiagnosticStatus::Fail,
-         DiagnosticCategory::SharedMemory,
-         "Start Creatures Village or ensure it sets up IPC correctly"},
-    };
+    std::vector<DiagnosticResult> expected;
+    for (const std::string_view game : knownGameNames) {
+        expected.push_back(game == "Docking Station"
+                               ? DiagnosticResult{"Shared Memory: Docking Station",
+                                                  withPid(param.details, docking.engine.pid()),
+                                                  param.status, DiagnosticCategory::SharedMemory,
+                                                  param.recommendation}
+                               : sharedMemoryNotFound(game));
+    }
     EXPECT_EQ(runner.results, expected);
 }
 

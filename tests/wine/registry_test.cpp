@@ -5,14 +5,17 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
 #include "diagnostics/registry_fixer.h"
 #include "diagnostics/registry_value.h"
 #include "platform/win32/win32_system.h"
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
+#include "tests/support/known_game_rows.h"
 
 namespace {
 
@@ -79,16 +82,17 @@ TEST(RegistryOnWine, TheFixerWritesWhatTheAnalysisProposesAndTheChecksReadItBack
 
     DiagnosticRunner runner(system);
     runner.checkDefaultGame();
-    const std::vector<DiagnosticResult> expected = {
-        {"Registry: Default Game", "Found: Docking Station", DiagnosticStatus::Pass,
-         DiagnosticCategory::Registry, ""},
-        {"Registry: Docking Station", "Registry key exists | Main Directory: " + kMain,
-         DiagnosticStatus::Pass, DiagnosticCategory::Registry, ""},
-        {"Registry: Creatures 3", "Registry key not found", DiagnosticStatus::Info,
-         DiagnosticCategory::Registry, ""},
-        {"Registry: Creatures Village", "Registry key not found", DiagnosticStatus::Info,
-         DiagnosticCategory::Registry, ""},
-    };
+    std::vector<DiagnosticResult> expected = {{"Registry: Default Game", "Found: Docking Station",
+                                               DiagnosticStatus::Pass, DiagnosticCategory::Registry,
+                                               ""}};
+    for (const std::string_view game : knownGameNames) {
+        expected.push_back(game == "Docking Station"
+                               ? DiagnosticResult{"Registry: Docking Station",
+                                                  "Registry key exists | Main Directory: " + kMain,
+                                                  DiagnosticStatus::Pass,
+                                                  DiagnosticCategory::Registry, ""}
+                               : registryKeyNotFound(game));
+    }
     EXPECT_EQ(runner.results, expected);
 }
 
