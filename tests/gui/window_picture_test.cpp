@@ -4,6 +4,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -36,6 +37,14 @@ const wxString kPicturePath = [] {
 }();
 #endif
 
+// Removes the file, if it is still there, when the test ends on any path.
+struct RemovedAtEnd {
+    wxString path;
+    ~RemovedAtEnd() {
+        if (wxFileExists(path)) wxRemoveFile(path);
+    }
+};
+
 int pixelsOf(const wxImage& image, const wxColour& colour) {
     int count = 0;
     for (int y = 0; y < image.GetHeight(); ++y) {
@@ -59,10 +68,16 @@ TEST_F(WindowTest, PictureOfAHealthyEngineWithARegistryMismatch) {
     window->Update();
     pumpFor(300ms);
 
+    // This run writes and reads a file of its own beside the kept picture, so that two runs
+    // on one tree never read each other's file; the picture is then moved to its place.
+    const wxString ownPath =
+        wxFileName::CreateTempFileName(wxFileName(kPicturePath).GetPathWithSep() + "window-");
+    ASSERT_FALSE(ownPath.empty());
+    const RemovedAtEnd cleanup{ownPath};
     const wxImage picture = captureFromScreen(window->GetScreenRect());
-    ASSERT_TRUE(picture.SaveFile(kPicturePath, kPictureType));
+    ASSERT_TRUE(picture.SaveFile(ownPath, kPictureType));
 
-    const wxImage saved(kPicturePath, kPictureType);
+    const wxImage saved(ownPath, kPictureType);
     ASSERT_TRUE(saved.IsOk());
     EXPECT_EQ(saved.GetSize(), window->GetSize());
     // Every status of this run was painted in its own colour.
@@ -71,4 +86,5 @@ TEST_F(WindowTest, PictureOfAHealthyEngineWithARegistryMismatch) {
         SCOPED_TRACE(colour.GetAsString(wxC2S_CSS_SYNTAX).utf8_string());
         EXPECT_GT(pixelsOf(saved, colour), 0);
     }
+    EXPECT_TRUE(wxRenameFile(ownPath, kPicturePath, true));
 }
