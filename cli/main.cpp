@@ -11,6 +11,7 @@
 #endif
 
 #include "cli/check_verdict.h"
+#include "cli/console_text.h"
 #include "cli/report_json.h"
 #include "cli/report_options.h"
 #include "cli/stream_output.h"
@@ -49,8 +50,9 @@ int main(int argc, char** argv) {
     runner.runAll();
     const CheckVerdict verdict = judgeForScripts(runner.state());
     const int status = options.check && !verdict.ok() ? kExitCheckFailed : kExitSuccess;
+    // JSON escapes its control bytes itself; the text report gets them written out on a console.
     const std::string report = options.json ? reportJson(runner.state(), runner.system(), verdict)
-                                            : runner.generateReport();
+                                            : reportForStandardOutput(runner.generateReport());
     // Written as bytes: a reply quoted in the report may hold a NUL.
     const int written = writeOut(report, "the report", status);
     if (written == kExitWriteFailed || !options.check) return written;
