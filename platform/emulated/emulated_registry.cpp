@@ -70,8 +70,19 @@ void EmulatedSystem::failRegistrySet(const std::string& keyPath, std::int32_t st
 
 // ---- SystemApi: registry ----
 
-std::int32_t EmulatedSystem::regOpenKey(const std::string& subKey, std::uint32_t options,
+namespace {
+
+// A name as the narrow registry calls receive it: a zero-terminated string, so an
+// embedded NUL ends it there.
+std::string asZeroTerminated(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+std::int32_t EmulatedSystem::regOpenKey(const std::string& subKeyAsPassed, std::uint32_t options,
                                         std::uint32_t access, RegKey& key) {
+    const std::string subKey = asZeroTerminated(subKeyAsPassed);
     key = RegKey::Null;
     if (state_->injectedFailure(Operation::RegOpenKey)) return win::kErrorAccessDenied;
     if (options != 0) return win::kErrorInvalidParameter;
@@ -83,9 +94,10 @@ std::int32_t EmulatedSystem::regOpenKey(const std::string& subKey, std::uint32_t
     return win::kSuccess;
 }
 
-std::int32_t EmulatedSystem::regQueryValue(RegKey key, const std::string& valueName,
+std::int32_t EmulatedSystem::regQueryValue(RegKey key, const std::string& valueNameAsPassed,
                                            std::uint32_t* type, std::uint8_t* data,
                                            std::uint32_t* dataSize) {
+    const std::string valueName = asZeroTerminated(valueNameAsPassed);
     if (state_->injectedFailure(Operation::RegQueryValue)) return win::kErrorAccessDenied;
     auto open = state_->keys.find(static_cast<std::uintptr_t>(key));
     if (open == state_->keys.end()) return win::kErrorInvalidHandle;
@@ -111,8 +123,9 @@ std::int32_t EmulatedSystem::regQueryValue(RegKey key, const std::string& valueN
     return win::kSuccess;
 }
 
-std::int32_t EmulatedSystem::regCreateKey(const std::string& subKey, std::uint32_t options,
+std::int32_t EmulatedSystem::regCreateKey(const std::string& subKeyAsPassed, std::uint32_t options,
                                           std::uint32_t access, RegKey& key) {
+    const std::string subKey = asZeroTerminated(subKeyAsPassed);
     key = RegKey::Null;
     if (state_->injectedFailure(Operation::RegCreateKey)) return win::kErrorAccessDenied;
     if (options != win::kRegOptionNonVolatile) return win::kErrorInvalidParameter;
@@ -127,9 +140,10 @@ std::int32_t EmulatedSystem::regCreateKey(const std::string& subKey, std::uint32
     return win::kSuccess;
 }
 
-std::int32_t EmulatedSystem::regSetValue(RegKey key, const std::string& valueName,
+std::int32_t EmulatedSystem::regSetValue(RegKey key, const std::string& valueNameAsPassed,
                                          std::uint32_t type, const std::uint8_t* data,
                                          std::uint32_t dataSize) {
+    const std::string valueName = asZeroTerminated(valueNameAsPassed);
     if (state_->injectedFailure(Operation::RegSetValue)) return win::kErrorAccessDenied;
     auto open = state_->keys.find(static_cast<std::uintptr_t>(key));
     if (open == state_->keys.end()) return win::kErrorInvalidHandle;
