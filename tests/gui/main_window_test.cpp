@@ -6,6 +6,10 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
 #include "gui_support.h"
 #include "gui_test_app.h"
 #include "window_fixture.h"
@@ -236,3 +240,20 @@ TEST_F(WindowTest, ClosingTheFrameDestroysTheWindowAndEndsTheApplication) {
     window = nullptr;
     EXPECT_GT(wxGetApp().exitRequests(), exitsBefore);
 }
+
+#ifdef __WXMSW__
+// The executable's icon (its resources; the window tests carry the same) is the frame's,
+// in every size it comes in.
+TEST_F(WindowTest, ShowsTheApplicationIconInEverySize) {
+    openWindow();
+    const wxIconBundle icons = window->GetIcons();
+    std::vector<int> sizes;
+    for (std::size_t i = 0; i < icons.GetIconCount(); ++i) {
+        sizes.push_back(icons.GetIconByIndex(i).GetWidth());
+        EXPECT_EQ(icons.GetIconByIndex(i).GetHeight(), sizes.back());
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{256, 48, 32, 16}));
+    EXPECT_NE(::SendMessageW(static_cast<HWND>(window->GetHWND()), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(static_cast<HWND>(window->GetHWND()), WM_GETICON, ICON_SMALL, 0), 0);
+}
+#endif

@@ -36,20 +36,7 @@ mkdir -p "$work"
 source "$source_dir/script/lib/wine-env.sh"
 wine_env_setup "$work"
 
-failures=0
-check() { # name expected actual
-  if [[ $2 == "$3" ]]; then
-    echo "PASS: $1"
-  else
-    echo "FAIL: $1"
-    diff -u --label expected --label actual <(printf '%s\n' "$2") <(printf '%s\n' "$3") || true
-    failures=$((failures + 1))
-  fi
-}
-die() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$source_dir/tests/wxmsw/window_driver.sh"
 
 engine_pid=
 quenlark_pid=
@@ -100,47 +87,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 grep -q '^ready' "$work/engine-output" || die "the engine emulator did not get ready: $(cat "$work/engine-errors")"
-
-# --- the window ------------------------------------------------------------------------------
-visible_window() { # title: the id of the visible top-level window with exactly that title
-  timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-gone() { # title: waits up to 10 s until no visible window has that title
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
-# Focus goes to the list by a click on its empty lower part; Tab then walks the buttons in
-# their order (Refresh, Copy Report, Engine Processes, Fix Registry, Close).
-press_button() { # position of the button, 1 to 5
-  xdotool mousemove --window "$frame" 450 480 click 1
-  xdotool windowfocus --sync "$frame"
-  local i
-  for ((i = 0; i < $1; i++)); do xdotool key Tab; done
-  xdotool key space
-}
-answer_box() { # title key: answers the message box with that title by one key press
-  local box
-  box=$(visible_window "$1") || true
-  [[ -n $box ]] || die "no message box \"$1\" appeared"
-  xdotool windowfocus --sync "$box"
-  xdotool key "$2"
-  gone "$1" || die "the message box \"$1\" did not close"
-  echo "PASS: \"$1\" shown and answered with $2"
-}
-
-# Waits up to 10 s for the process to end; its exit status then goes to `status`.
-ended() { # pid
-  local _
-  for _ in $(seq 200); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$1" 2>/dev/null && return 1
-  wait "$1" && status=0 || status=$?
-}
 
 # The toolkit's standard options only: --help shows the toolkit's usage (in a box, as a
 # Windows program has no console to print it to) and start-up ends before any window.

@@ -3,12 +3,18 @@
 //
 //   quenlark-probe clipboard          the clipboard's CF_UNICODETEXT, as any program reads it
 //                                     (up to its first NUL), in UTF-8 on standard output
+//   quenlark-probe clipboard-source   where the clipboard's data comes from: the window of the
+//                                     program whose data object serves it ("DataObject:
+//                                     window" or "none") and, under Wine, the size of that
+//                                     object's marshalled reference ("Wine Marshalled
+//                                     DataObject: N bytes", 1 once flushed, or "absent")
 //   quenlark-probe hold-clipboard     opens the clipboard and keeps it open until standard
 //                                     input closes ("held" on standard output once open)
 //   quenlark-probe icons EXE          the executable's first icon group (the one Explorer
 //                                     shows): its name, then one line per image, WxH BITS
-//   quenlark-probe frame-icons TITLE  the big and small icons set on the window with that
-//                                     title: "big WxH" and "small WxH" ("none" if unset)
+//   quenlark-probe button-centre TITLE LABEL
+//                                     the screen position of the middle of the button with
+//                                     that label in the window with that title: "X Y"
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -65,6 +71,30 @@ int readClipboard() {
     }
     CloseClipboard();
     return status;
+}
+
+int clipboardSource() {
+    if (!openClipboardPatiently()) {
+        std::fprintf(stderr, "quenlark-probe: cannot open the clipboard (error %lu)\n",
+                     GetLastError());
+        return 1;
+    }
+    const UINT dataObject = RegisterClipboardFormatW(L"DataObject");
+    const UINT marshalled = RegisterClipboardFormatW(L"Wine Marshalled DataObject");
+    HANDLE source = IsClipboardFormatAvailable(dataObject) ? GetClipboardData(dataObject) : nullptr;
+    const auto* window = source != nullptr && GlobalSize(source) >= sizeof(HWND)
+                             ? static_cast<const HWND*>(GlobalLock(source))
+                             : nullptr;
+    std::printf("DataObject: %s\n", window != nullptr && *window != nullptr ? "window" : "none");
+    if (window != nullptr) GlobalUnlock(source);
+    if (HANDLE object =
+            IsClipboardFormatAvailable(marshalled) ? GetClipboardData(marshalled) : nullptr) {
+        std::printf("Wine Marshalled DataObject: %zu bytes\n", GlobalSize(object));
+    } else {
+        std::printf("Wine Marshalled DataObject: absent\n");
+    }
+    CloseClipboard();
+    return 0;
 }
 
 int holdClipboard() {
@@ -135,28 +165,34 @@ int listIcons(const char* path) {
     return status;
 }
 
-void printIconSize(const char* which, HICON icon) {
-    ICONINFO info{};
-    BITMAP bitmap{};
-    if (icon == nullptr || !GetIconInfo(icon, &info)) {
-        std::printf("%s none\n", which);
-        return;
+struct ButtonSearch {
+    std::wstring label;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findButton(HWND child, LPARAM search) {
+    auto& wanted = *reinterpret_cast<ButtonSearch*>(search);
+    wchar_t className[64] = L"";
+    wchar_t text[256] = L"";
+    GetClassNameW(child, className, 64);
+    GetWindowTextW(child, text, 256);
+    if (_wcsicmp(className, L"Button") == 0 && wanted.label == text) {
+        wanted.found = child;
+        return FALSE;
     }
-    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-    std::printf("%s %ldx%ld\n", which, bitmap.bmWidth,
-                info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2);
-    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
-    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return TRUE;
 }
 
-int frameIcons(const char* title) {
+int buttonCentre(const char* title, const char* label) {
     HWND frame = FindWindowW(nullptr, wide(title).c_str());
-    if (frame == nullptr) {
-        std::fprintf(stderr, "quenlark-probe: no window titled %s\n", title);
+    ButtonSearch search{wide(label)};
+    if (frame != nullptr) EnumChildWindows(frame, findButton, reinterpret_cast<LPARAM>(&search));
+    RECT rect{};
+    if (search.found == nullptr || !GetWindowRect(search.found, &rect)) {
+        std::fprintf(stderr, "quenlark-probe: no button %s in a window titled %s\n", label, title);
         return 1;
     }
-    printIconSize("big", reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_BIG, 0)));
-    printIconSize("small", reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_SMALL, 0)));
+    std::printf("%ld %ld\n", (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     return 0;
 }
 
@@ -166,10 +202,13 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "clipboard" && argc == 2) return readClipboard();
+    if (command == "clipboard-source" && argc == 2) return clipboardSource();
     if (command == "hold-clipboard" && argc == 2) return holdClipboard();
     if (command == "icons" && argc == 3) return listIcons(argv[2]);
-    if (command == "frame-icons" && argc == 3) return frameIcons(argv[2]);
-    std::fputs("usage: quenlark-probe clipboard | hold-clipboard | icons EXE | frame-icons TITLE\n",
-               stderr);
+    if (command == "button-centre" && argc == 4) return buttonCentre(argv[2], argv[3]);
+    std::fputs(
+        "usage: quenlark-probe clipboard | clipboard-source | hold-clipboard | icons EXE |\n"
+        "       button-centre TITLE LABEL\n",
+        stderr);
     return 2;
 }

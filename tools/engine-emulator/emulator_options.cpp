@@ -21,7 +21,8 @@ const char* const kEmulatorUsage =
     "  --reply TEXT           answer this text to every request\n"
     "  --code N               answer this result code to every request\n"
     "  --reply-data-size N    write N as the reply's dataSize\n"
-    "  --abandon-mutex        a thread takes the mutex and ends without releasing it\n";
+    "  --abandon-mutex        a thread takes the mutex and ends without releasing it\n"
+    "  --log-requests         print a line \"request\" for each request taken\n";
 
 namespace {
 
@@ -106,6 +107,8 @@ std::optional<EmulatorOptions> parseEmulatorOptions(const std::vector<std::strin
             options.bufferSize = size;
         } else if (option == "--never-answer") {
             options.neverAnswer = true;
+        } else if (option == "--log-requests") {
+            options.logRequests = true;
         } else if (option == "--die-on-request") {
             options.dieOnRequest = true;
         } else if (option == "--reply") {

@@ -40,6 +40,9 @@ struct EmulatorOptions {
     // A thread takes the mutex and ends without releasing it: the mutex is abandoned
     // while the objects live on.
     bool abandonMutex = false;
+
+    // Each request taken is announced with a line "request" on standard output.
+    bool logRequests = false;
 };
 
 // Nothing, with `error` set, when the arguments cannot be understood.

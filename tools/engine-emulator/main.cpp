@@ -176,6 +176,10 @@ void serve(const EmulatorOptions& options, const EngineObjects& objects, HANDLE 
                                                   FALSE, INFINITE);
         if (woke != WAIT_OBJECT_0 + 1) return;  // told to stop, or the wait failed
         if (options.dieOnRequest) TerminateProcess(GetCurrentProcess(), 3);
+        if (options.logRequests) {
+            std::fputs("request\n", stdout);
+            std::fflush(stdout);
+        }
         if (options.neverAnswer || objects.view == nullptr) continue;
         answer(options, objects);
         if (objects.result != nullptr) SetEvent(objects.result);
