@@ -23,8 +23,8 @@ wxImage captureFromScreen(const wxRect& rect) {
 }
 
 // The static wxMSW of the Windows build has no PNG support (its libpng is left out), so
-// there the picture is kept as a BMP beside where the PNG would be; the README's picture
-// comes from the wxGTK run.
+// there the picture is kept as a BMP beside where the PNG would be. The README's picture is
+// this one, from quenlark.exe's toolkit under Wine: script/update-window-picture converts it.
 #if wxUSE_LIBPNG
 constexpr wxBitmapType kPictureType = wxBITMAP_TYPE_PNG;
 const wxString kPicturePath = QUENLARK_WINDOW_PICTURE;
