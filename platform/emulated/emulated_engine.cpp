@@ -11,48 +11,18 @@
 
 namespace {
 
-using CreatureConnection::kBlockHeaderSize;
 using CreatureConnection::kDataOffset;
-
-// Writes one little-endian header field, if the mapping is large enough to hold it.
-void putField(std::span<std::byte> memory, std::size_t offset, std::uint32_t value) {
-    if (offset + 4 > memory.size()) return;
-    for (std::size_t i = 0; i < 4; ++i) {
-        memory[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-std::uint32_t getField(std::span<const std::byte> memory, std::size_t offset) {
-    if (offset + 4 > memory.size()) return 0;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value |= static_cast<std::uint32_t>(memory[offset + i]) << (8 * i);
-    }
-    return value;
-}
-
-// The request: the data area up to its first NUL, at most dataSize bytes, never past
-// the end of the mapping.
-std::string readRequest(std::span<const std::byte> memory) {
-    if (memory.size() <= kDataOffset) return {};
-    const std::size_t inMapping = memory.size() - kDataOffset;
-    const std::size_t length =
-        std::min<std::size_t>(getField(memory, CreatureConnection::kDataSizeOffset), inMapping);
-    std::string request(reinterpret_cast<const char*>(memory.data() + kDataOffset), length);
-    const std::size_t nul = request.find('\0');
-    if (nul != std::string::npos) request.resize(nul);
-    return request;
-}
+using CreatureConnection::storeField;
 
 void writeReply(std::span<std::byte> memory, const EngineReply& reply) {
     if (memory.size() > kDataOffset) {
         const std::size_t length = std::min(reply.data.size(), memory.size() - kDataOffset);
         if (length > 0) std::memcpy(memory.data() + kDataOffset, reply.data.data(), length);
     }
-    putField(memory, CreatureConnection::kDataSizeOffset,
-             reply.dataSize.value_or(static_cast<std::uint32_t>(reply.data.size())));
-    putField(memory, CreatureConnection::kResultCodeOffset,
-             static_cast<std::uint32_t>(reply.resultCode));
+    storeField(memory, CreatureConnection::kDataSizeOffset,
+               reply.dataSize.value_or(static_cast<std::uint32_t>(reply.data.size())));
+    storeField(memory, CreatureConnection::kResultCodeOffset,
+               static_cast<std::uint32_t>(reply.resultCode));
 }
 
 }  // namespace
@@ -72,12 +42,12 @@ std::uint32_t installEngine(EmulatedSystem& system, const EngineSetup& setup) {
     if (setup.createMapping) {
         const std::span<std::byte> memory =
             system.createFileMapping(names.memory, setup.mappingSize);
-        putField(memory, CreatureConnection::kMagicOffset, setup.magic);
-        putField(memory, CreatureConnection::kProcessIdOffset, pid);
-        putField(memory, CreatureConnection::kResultCodeOffset, 0);
-        putField(memory, CreatureConnection::kDataSizeOffset, 0);
-        putField(memory, CreatureConnection::kBufferSizeOffset, setup.bufferSize);
-        putField(memory, kBlockHeaderSize - 4, 0);  // reserved
+        CreatureConnection::storeHeader(memory, {.magic = setup.magic,
+                                                 .processId = pid,
+                                                 .resultCode = 0,
+                                                 .dataSize = 0,
+                                                 .bufferSize = setup.bufferSize,
+                                                 .reserved = 0});
     }
 
     auto handler = setup.handler;
@@ -86,7 +56,7 @@ std::uint32_t installEngine(EmulatedSystem& system, const EngineSetup& setup) {
         // A process that has ended serves nothing.
         if (!system.processAlive(pid)) return;
         const std::span<std::byte> memory = system.fileMappingMemory(names.memory);
-        const EngineReply reply = handler(readRequest(memory));
+        const EngineReply reply = handler(CreatureConnection::requestInBlock(memory));
         switch (reply.kind) {
             case EngineReply::Kind::Answer:
                 writeReply(memory, reply);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_system.h"
 
 struct EngineReply {
@@ -22,9 +23,9 @@ struct EngineSetup {
     std::string gameName = "Docking Station";
     std::u16string exeName = u"engine.exe";
     std::string imagePath = "C:\\Program Files\\Docking Station\\engine.exe";
-    std::uint32_t bufferSize = 1024 * 1024 - 24;  // written to the header
-    std::size_t mappingSize = 1024 * 1024;        // real size of the mapping
-    std::uint32_t magic = 0x40653263;             // "c2e@"
+    std::uint32_t bufferSize = 1024 * 1024 - CreatureConnection::kBlockHeaderSize;  // in the header
+    std::size_t mappingSize = 1024 * 1024;  // real size of the mapping
+    std::uint32_t magic = CreatureConnection::kBlockMagic;
     bool createMutex = true, createRequestEvent = true, createResultEvent = true,
          createMapping = true;
     bool autoResetEvents = true;

@@ -40,16 +40,6 @@ struct EngineObjects {
     }
 };
 
-void writeField(std::byte* view, std::size_t offset, std::uint32_t value) {
-    std::memcpy(view + offset, &value, sizeof value);
-}
-
-std::uint32_t readField(const std::byte* view, std::size_t offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, view + offset, sizeof value);
-    return value;
-}
-
 // A created object that existed already belongs to another engine (or an emulator left
 // over): that would mix two peers, so it counts as a failure.
 bool createdFresh(HANDLE handle, const std::string& name) {
@@ -87,18 +77,20 @@ bool createObjects(const EmulatorOptions& options, EngineObjects& objects) {
             return false;
         }
         objects.capacity = options.mappingSize - kBlockHeaderSize;
-        if (options.magic) {
-            std::memcpy(objects.view + CreatureConnection::kMagicOffset, options.magic->data(), 4);
-        } else {
-            writeField(objects.view, CreatureConnection::kMagicOffset,
-                       CreatureConnection::kBlockMagic);
-        }
-        writeField(objects.view, CreatureConnection::kProcessIdOffset,
-                   options.processId.value_or(GetCurrentProcessId()));
-        writeField(objects.view, CreatureConnection::kResultCodeOffset, 0);
-        writeField(objects.view, CreatureConnection::kDataSizeOffset, 0);
-        writeField(objects.view, CreatureConnection::kBufferSizeOffset,
-                   options.bufferSize.value_or(static_cast<std::uint32_t>(objects.capacity)));
+        // A --magic option gives the four bytes as they stand in the block.
+        const std::uint32_t magic =
+            options.magic ? CreatureConnection::loadField(
+                                reinterpret_cast<const std::byte*>(options.magic->data()), 0)
+                          : CreatureConnection::kBlockMagic;
+        CreatureConnection::storeHeader(
+            {objects.view, kBlockHeaderSize + objects.capacity},
+            {.magic = magic,
+             .processId = options.processId.value_or(GetCurrentProcessId()),
+             .resultCode = 0,
+             .dataSize = 0,
+             .bufferSize =
+                 options.bufferSize.value_or(static_cast<std::uint32_t>(objects.capacity)),
+             .reserved = 0});
     }
     if (!options.withoutMutex) {
         objects.mutex = CreateMutexA(security(options.denyMutex), FALSE, names.mutex.c_str());
@@ -149,10 +141,8 @@ DWORD WINAPI watchInput(void* quit) {
 
 void answer(const EmulatorOptions& options, const EngineObjects& objects) {
     std::byte* data = objects.view + CreatureConnection::kDataOffset;
-    const std::size_t sent = std::min<std::size_t>(
-        readField(objects.view, CreatureConnection::kDataSizeOffset), objects.capacity);
-    std::string request(reinterpret_cast<const char*>(data), sent);
-    request.resize(std::strlen(request.c_str()));  // up to the terminating NUL
+    const std::string request = CreatureConnection::requestInBlock(
+        {objects.view, CreatureConnection::kBlockHeaderSize + objects.capacity});
 
     std::string reply;  // the bytes written back, NUL included where there is one
     if (options.reply) {
@@ -162,10 +152,11 @@ void answer(const EmulatorOptions& options, const EngineObjects& objects) {
     }
     const std::size_t written = std::min(reply.size(), objects.capacity);
     std::memcpy(data, reply.data(), written);
-    writeField(objects.view, CreatureConnection::kDataSizeOffset,
-               options.replyDataSize.value_or(static_cast<std::uint32_t>(written)));
-    writeField(objects.view, CreatureConnection::kResultCodeOffset,
-               static_cast<std::uint32_t>(options.resultCode.value_or(0)));
+    CreatureConnection::storeField(
+        objects.view, CreatureConnection::kDataSizeOffset,
+        options.replyDataSize.value_or(static_cast<std::uint32_t>(written)));
+    CreatureConnection::storeField(objects.view, CreatureConnection::kResultCodeOffset,
+                                   static_cast<std::uint32_t>(options.resultCode.value_or(0)));
 }
 
 void serve(const EmulatorOptions& options, const EngineObjects& objects, HANDLE quit) {
