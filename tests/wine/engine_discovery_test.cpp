@@ -126,6 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    ""},
+        // The game runs with other rights: its header refuses, its process still tells
+        // its path (as on Windows for a game run as administrator).
+        DetectCase{"ByTheProcessListWhenTheHeaderRefusesAccess",
+                   {{"Docking Station", kCfgDockingStation, {"--deny", "mem"}}},
+                   DiagnosticStatus::Pass,
+                   "Detected: Docking Station",
+                   "",
+                   "{dir}\\Main",
+                   "{dir}\\Catalogue\\"},
+        DetectCase{
+            "NowhereWhenTheHeaderAndTheProcessRefuseAccess",
+            {{"Docking Station", kCfgDockingStation, {"--deny", "mem", "--deny", "process"}}},
+            DiagnosticStatus::Info,
+            "Could not determine engine working directory (access refused)",
+            "Run the tools with the same rights as the game (both as administrator, or "
+            "neither)",
+            "",
+            ""},
         DetectCase{"DockingStationsHeaderBeforeCreatures3s",
                    {{"Docking Station", kCfgDockingStation, {}},
                     {"Creatures 3", "\"Game Name\" \"Creatures 3\"\n", {"--game", "Creatures 3"}}},
