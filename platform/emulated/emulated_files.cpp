@@ -29,7 +29,6 @@ void EmulatedSystem::addNonRegularFile(const std::string& path, NonRegularFile k
 // ---- SystemApi: text and files ----
 
 std::optional<std::string> EmulatedSystem::wideToUtf8(const std::u16string& text) {
-    if (state_->injectedFailure(Operation::WideToUtf8)) return std::nullopt;
     // The text is passed zero-terminated (length -1): it ends at its first zero.
     const std::u16string_view upToZero(text.data(), std::min(text.find(u'\0'), text.size()));
     return utf16ToUtf8(upToZero);
@@ -55,7 +54,6 @@ std::optional<std::u16string> EmulatedSystem::ansiToWide(const std::string& text
 }
 
 std::optional<std::string> EmulatedSystem::readFile(const std::string& path) {
-    if (state_->injectedFailure(Operation::ReadFile)) return std::nullopt;
     // As every system reads: a regular file of at most the limit, nothing otherwise.
     auto found = state_->files.find(fileKey(path));
     if (found == state_->files.end()) return std::nullopt;

@@ -8,13 +8,6 @@
 
 using namespace emulated;
 
-namespace {
-
-// An injected failed open reads as an object that has just gone away.
-constexpr std::int32_t kInjectedOpenStatus = win::kErrorFileNotFound;
-
-}  // namespace
-
 // ---- Named kernel objects ----
 
 void EmulatedSystem::createMutex(const std::string& name, std::uint32_t ownerPid) {
@@ -115,26 +108,20 @@ std::uint32_t EmulatedSystem::mutexOwner(const std::string& name) const {
 // ---- SystemApi: named objects ----
 
 Handle EmulatedSystem::openMutex(std::uint32_t access, bool, const std::string& name) {
-    if (state_->injectedFailure(Operation::OpenMutex)) return state_->failOpen(kInjectedOpenStatus);
     return state_->openObject(name, State::Kind::Mutex, access);
 }
 
 Handle EmulatedSystem::openEvent(std::uint32_t access, bool, const std::string& name) {
-    if (state_->injectedFailure(Operation::OpenEvent)) return state_->failOpen(kInjectedOpenStatus);
     return state_->openObject(name, State::Kind::Event, access);
 }
 
 Handle EmulatedSystem::openFileMapping(std::uint32_t access, bool, const std::string& name) {
-    if (state_->injectedFailure(Operation::OpenFileMapping)) {
-        return state_->failOpen(kInjectedOpenStatus);
-    }
     return state_->openObject(name, State::Kind::Mapping, access);
 }
 
 MappedView EmulatedSystem::mapViewOfFile(Handle mapping, std::uint32_t access,
                                          std::uint32_t offsetHigh, std::uint32_t offsetLow,
                                          std::size_t bytes) {
-    if (state_->injectedFailure(Operation::MapView)) return {};
     State::KernelHandle* entry = state_->handle(mapping);
     if (entry == nullptr || !entry->object || entry->object->kind != State::Kind::Mapping) {
         return {};
@@ -193,7 +180,6 @@ std::uint32_t EmulatedSystem::waitForSingleObject(Handle handle, std::uint32_t t
 
 std::uint32_t EmulatedSystem::waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                                      std::uint32_t timeoutMs) {
-    if (state_->injectedFailure(Operation::Wait)) return win::kWaitFailed;
     if (handles.empty() || handles.size() > kMaxWaitObjects) return win::kWaitFailed;
     std::vector<State::KernelHandle*> entries;
     for (Handle handle : handles) {

@@ -45,16 +45,9 @@ bool EmulatedSystem::processAlive(std::uint32_t pid) const {
     return state_->liveProcess(pid) != nullptr;
 }
 
-void EmulatedSystem::failSnapshots(bool fail) {
-    state_->failSnapshots = fail;
-}
-
 // ---- SystemApi: processes ----
 
 std::optional<std::vector<ProcessEntry>> EmulatedSystem::snapshotProcesses() {
-    if (state_->injectedFailure(Operation::Snapshot) || state_->failSnapshots) {
-        return std::nullopt;
-    }
     std::vector<ProcessEntry> entries;
     for (const State::Process& process : state_->processes) {
         if (process.alive && process.setup.listed) {
@@ -64,13 +57,9 @@ std::optional<std::vector<ProcessEntry>> EmulatedSystem::snapshotProcesses() {
     return entries;
 }
 
-// As OpenProcess fails: a pid that names no live process with ERROR_INVALID_PARAMETER
-// (an injected failure reads the same, as a process that has just ended), a process
-// that refuses to be opened with ERROR_ACCESS_DENIED.
+// As OpenProcess fails: a pid that names no live process with ERROR_INVALID_PARAMETER,
+// a process that refuses to be opened with ERROR_ACCESS_DENIED.
 Handle EmulatedSystem::openProcess(std::uint32_t access, bool, std::uint32_t pid) {
-    if (state_->injectedFailure(Operation::OpenProcess)) {
-        return state_->failOpen(win::kErrorInvalidParameter);
-    }
     for (std::size_t i = 0; i < state_->processes.size(); ++i) {
         const State::Process& process = state_->processes[i];
         if (process.pid == pid && process.alive) {
@@ -83,7 +72,6 @@ Handle EmulatedSystem::openProcess(std::uint32_t access, bool, std::uint32_t pid
 
 bool EmulatedSystem::queryFullProcessImageName(Handle process, std::uint32_t flags,
                                                std::span<char> buffer, std::uint32_t& size) {
-    if (state_->injectedFailure(Operation::QueryImageName)) return false;
     State::KernelHandle* entry = state_->handle(process);
     if (entry == nullptr || !entry->process || flags != 0) return false;
     constexpr std::uint32_t queryRights =

@@ -84,7 +84,6 @@ std::int32_t EmulatedSystem::regOpenKey(const std::string& subKeyAsPassed, std::
                                         std::uint32_t access, RegKey& key) {
     const std::string subKey = asZeroTerminated(subKeyAsPassed);
     key = RegKey::Null;
-    if (state_->injectedFailure(Operation::RegOpenKey)) return win::kErrorAccessDenied;
     if (options != 0) return win::kErrorInvalidParameter;
     if (!splitKeyPath(subKey)) return win::kErrorFileNotFound;
     const std::string id = lowerAscii(subKey);
@@ -98,7 +97,6 @@ std::int32_t EmulatedSystem::regQueryValue(RegKey key, const std::string& valueN
                                            std::uint32_t* type, std::uint8_t* data,
                                            std::uint32_t* dataSize) {
     const std::string valueName = asZeroTerminated(valueNameAsPassed);
-    if (state_->injectedFailure(Operation::RegQueryValue)) return win::kErrorAccessDenied;
     auto open = state_->keys.find(static_cast<std::uintptr_t>(key));
     if (open == state_->keys.end()) return win::kErrorInvalidHandle;
     if ((open->second.access & win::kKeyQueryValue) == 0) return win::kErrorAccessDenied;
@@ -127,7 +125,6 @@ std::int32_t EmulatedSystem::regCreateKey(const std::string& subKeyAsPassed, std
                                           std::uint32_t access, RegKey& key) {
     const std::string subKey = asZeroTerminated(subKeyAsPassed);
     key = RegKey::Null;
-    if (state_->injectedFailure(Operation::RegCreateKey)) return win::kErrorAccessDenied;
     if (options != win::kRegOptionNonVolatile) return win::kErrorInvalidParameter;
     auto parts = splitKeyPath(subKey);
     if (!parts) return win::kErrorInvalidParameter;
@@ -144,7 +141,6 @@ std::int32_t EmulatedSystem::regSetValue(RegKey key, const std::string& valueNam
                                          std::uint32_t type, const std::uint8_t* data,
                                          std::uint32_t dataSize) {
     const std::string valueName = asZeroTerminated(valueNameAsPassed);
-    if (state_->injectedFailure(Operation::RegSetValue)) return win::kErrorAccessDenied;
     auto open = state_->keys.find(static_cast<std::uintptr_t>(key));
     if (open == state_->keys.end()) return win::kErrorInvalidHandle;
     if ((open->second.access & win::kKeySetValue) == 0) return win::kErrorAccessDenied;

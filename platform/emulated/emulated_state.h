@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -115,7 +114,6 @@ struct EmulatedSystem::State {
 
     std::vector<Process> processes;
     std::uint32_t nextPid = emulated::kFirstPid;
-    bool failSnapshots = false;
 
     std::map<std::string, std::shared_ptr<Object>> objects;
     std::map<std::string, std::function<void()>> eventHandlers;
@@ -134,19 +132,6 @@ struct EmulatedSystem::State {
     std::map<std::uint16_t, TcpPeer> tcpPeers;
     std::map<std::uint16_t, std::vector<std::string>> tcpRequests;
     std::uint64_t clock = 0;
-
-    std::uint32_t lastError = 0;  // what GetLastError would say after the latest failed open
-
-    std::map<Operation, int> callCounts;
-    std::map<Operation, std::set<int>> failingCalls;
-
-    // Counts one call of the operation; true when a failure was injected for it.
-    bool injectedFailure(Operation operation) {
-        const int call = ++callCounts[operation];
-        auto found = failingCalls.find(operation);
-        if (found == failingCalls.end()) return false;
-        return found->second.erase(call) > 0;
-    }
 
     // True when the key refuses some of the access asked for, as another user's key would.
     bool refusesAccess(const std::string& keyId, std::uint32_t access) const {

@@ -1,9 +1,7 @@
-// The emulated Windows session: construction, the virtual clock, the accounting of what
-// the caller left open, and fault injection by call count. Each area of the SystemApi is
-// answered in its own file: emulated_registry.cpp, emulated_processes.cpp,
-// emulated_kernel_objects.cpp and emulated_files.cpp.
-#include <stdexcept>
-
+// The emulated Windows session: construction, the virtual clock and the accounting of
+// what the caller left open. Each area of the SystemApi is answered in its own file:
+// emulated_registry.cpp, emulated_processes.cpp, emulated_kernel_objects.cpp and
+// emulated_files.cpp. Failures at chosen calls come from FaultInjectingSystem.
 #include "platform/emulated/emulated_state.h"
 
 EmulatedSystem::EmulatedSystem() : state_(std::make_unique<State>()) {
@@ -28,9 +26,4 @@ std::size_t EmulatedSystem::openKeyCount() const {
 
 bool EmulatedSystem::nothingOpen() const {
     return openHandleCount() == 0 && openViewCount() == 0 && openKeyCount() == 0;
-}
-
-void EmulatedSystem::failCall(Operation operation, int nth) {
-    if (nth < 1) throw std::invalid_argument("EmulatedSystem: failCall counts from 1");
-    state_->failingCalls[operation].insert(state_->callCounts[operation] + nth);
 }

@@ -1,7 +1,8 @@
 // A deterministic model of one Windows user session for tests: registry, process
 // table, named kernel objects, files and a virtual clock. Single-threaded and never
 // blocking: a wait that nothing can satisfy returns WAIT_TIMEOUT at once and moves the
-// clock on by the time-out. It counts what callers leave open.
+// clock on by the time-out. It counts what callers leave open. Failures at chosen calls
+// come from a FaultInjectingSystem wrapped around it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -70,7 +70,6 @@ public:
     // signalled and the mutexes it owns are abandoned.
     void endProcess(std::uint32_t pid);
     bool processAlive(std::uint32_t pid) const;
-    void failSnapshots(bool fail);
 
     // ---- Named kernel objects (one namespace, names case-sensitive) ----
     // A mutex, owned by `ownerPid` when it is not 0.
@@ -155,30 +154,6 @@ public:
     std::size_t openKeyCount() const;
     // True when nothing opened through the SystemApi is still open.
     bool nothingOpen() const;
-
-    // Fault injection by call count: the nth call (1-based, counted from now) of the
-    // named operation fails as that operation fails on Windows: registry calls with
-    // ERROR_ACCESS_DENIED, opens with a null handle (the last error as for an object or
-    // process that has just gone: ERROR_FILE_NOT_FOUND, for OpenProcess
-    // ERROR_INVALID_PARAMETER), MapView with an empty view, Wait
-    // with WAIT_FAILED, the others with nothing or false.
-    enum class Operation {
-        RegOpenKey,
-        RegQueryValue,
-        RegCreateKey,
-        RegSetValue,
-        Snapshot,
-        OpenProcess,
-        QueryImageName,
-        OpenMutex,
-        OpenEvent,
-        OpenFileMapping,
-        MapView,
-        Wait,
-        ReadFile,
-        WideToUtf8  // the measuring call returns 0
-    };
-    void failCall(Operation operation, int nth);
 
     // ---- SystemApi ----
     std::int32_t regOpenKey(const std::string& subKey, std::uint32_t options, std::uint32_t access,

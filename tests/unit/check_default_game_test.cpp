@@ -10,6 +10,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/known_games.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
 #include "recording_system.h"
 #include "tests/support/known_game_rows.h"
 
@@ -164,10 +165,11 @@ TEST(CheckDefaultGame, ReadsEachKeyWithReadAccessAndClosesIt) {
 TEST(CheckDefaultGame, FailedMainDirectoryQueryKeepsThePassAndClosesTheKey) {
     EmulatedSystem system;
     system.setRegistryString(kDockingStationKey, "Main Directory", "C:\\DS");
-    DiagnosticRunner runner(system);
+    FaultInjectingSystem faults(system);
+    DiagnosticRunner runner(faults);
     // With no company key, Default Game is never queried: the first query is Docking
     // Station's Main Directory.
-    system.failCall(EmulatedSystem::Operation::RegQueryValue, 1);
+    faults.failCall(FaultInjectingSystem::Operation::RegQueryValue, 1);
 
     runner.checkDefaultGame();
 

@@ -5,6 +5,7 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
 #include "tests/unit/discovery_fixtures.h"
 
 namespace {
@@ -36,8 +37,9 @@ TEST(CheckEngineProcesses, NoEngineRunningFailsWithTheAdvice) {
 TEST(CheckEngineProcesses, SnapshotThatCannotBeTakenCountsAsNoEngine) {
     EmulatedSystem system;
     addEngineProcess(system, 4120, "C:\\DS\\engine.exe");
-    system.failSnapshots(true);
-    DiagnosticRunner runner(system);
+    FaultInjectingSystem faults(system);
+    faults.failEveryCall(FaultInjectingSystem::Operation::Snapshot);
+    DiagnosticRunner runner(faults);
 
     runner.checkEngineProcesses();
 

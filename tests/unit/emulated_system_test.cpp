@@ -17,8 +17,6 @@
 
 namespace {
 
-using Op = EmulatedSystem::Operation;
-
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -244,8 +242,6 @@ TEST(EmulatedProcesses, SnapshotOpenQueryAndEnd) {
     EXPECT_TRUE(system.closeHandle(process));
     EXPECT_TRUE(system.closeHandle(waitable));
     EXPECT_FALSE(system.closeHandle(waitable));
-    system.failSnapshots(true);
-    EXPECT_FALSE(system.snapshotProcesses().has_value());
     EXPECT_TRUE(system.nothingOpen());
 }
 
@@ -365,11 +361,6 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     EXPECT_EQ(system.waitForMultipleObjects(twice, false, 10), win::kWaitFailed);
     EXPECT_EQ(system.waitForSingleObject(event, win::kInfinite), win::kWaitFailed);
     EXPECT_EQ(system.clockMs(), 0u);
-    system.failCall(Op::Wait, 1);
-    system.setEvent(event);
-    EXPECT_EQ(system.waitForSingleObject(event, 10), win::kWaitFailed);
-    EXPECT_TRUE(system.eventSignalled("E"));  // the failed wait consumed nothing
-    EXPECT_EQ(system.waitForSingleObject(event, 10), win::kWaitObject0);
 
     system.sleep(250);
     EXPECT_EQ(system.clockMs(), 250u);
@@ -378,6 +369,7 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+<<<<<<< HEAD
 TEST(EmulatedObjects, CopiesReachOnlyIntoOpenViewsWhosePagesCanBeRead) {
     EmulatedSystem system;
     const std::span<std::byte> memory = system.createFileMapping("Block", 32);
@@ -426,21 +418,13 @@ TEST(EmulatedObjects, CopiesReachOnlyIntoOpenViewsWhosePagesCanBeRead) {
 }
 
 TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
+=======
+TEST(EmulatedObjects, AMappingThatRefusesViewsCanBeMadeToGiveThemAgain) {
+>>>>>>> 84c80a4 (Fault injection moves out of the model into FaultInjectingSystem, a forwarding wrapper over any SystemApi; failed releases still release)
     EmulatedSystem system;
-    system.createMutex("M");
     system.createFileMapping("F", 16);
-    system.failCall(Op::OpenMutex, 2);
-    system.failCall(Op::MapView, 1);
-
-    const Handle first = system.openMutex(win::kMutexAllAccess, false, "M");
-    EXPECT_NE(first, Handle::Null);
-    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, "M"), Handle::Null);
-    EXPECT_EQ(system.lastError(), 2u);  // as if the object had just gone
-    const Handle third = system.openMutex(win::kMutexAllAccess, false, "M");
-    EXPECT_NE(third, Handle::Null);
 
     const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, "F");
-    EXPECT_FALSE(system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0));
     system.failMapView("F");
     EXPECT_FALSE(system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0));
     system.failMapView("F", false);
@@ -448,7 +432,7 @@ TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
     EXPECT_EQ(view.size, 16u);
 
     EXPECT_TRUE(system.unmapViewOfFile(view.address));
-    for (Handle handle : {first, third, mapping}) EXPECT_TRUE(system.closeHandle(handle));
+    EXPECT_TRUE(system.closeHandle(mapping));
     EXPECT_TRUE(system.nothingOpen());
 }
 
@@ -619,8 +603,6 @@ TEST(EmulatedFiles, PathsIgnoreCaseAndSeparatorKind) {
         EXPECT_EQ(system.readFile(path), "Game Name \"Docking Station\"\n") << path;
     }
     EXPECT_EQ(system.readFile("C:\\Games\\Docking Station\\machine.cf"), std::nullopt);
-    system.failCall(Op::ReadFile, 1);
-    EXPECT_EQ(system.readFile("C:\\Games\\Docking Station\\machine.cfg"), std::nullopt);
     system.removeFile("c:\\games\\docking station\\machine.cfg");
     EXPECT_EQ(system.readFile("C:\\Games\\Docking Station\\machine.cfg"), std::nullopt);
     EXPECT_TRUE(system.nothingOpen());
@@ -669,9 +651,6 @@ TEST(EmulatedText, WideToUtf8ConvertsLikeWindows) {
         {std::u16string{u'a', u'\0', u'b'}, "a"},
     };
     for (const Case& c : cases) EXPECT_EQ(system.wideToUtf8(c.wide), c.utf8) << c.utf8;
-    system.failCall(Op::WideToUtf8, 1);
-    EXPECT_EQ(system.wideToUtf8(u"engine.exe"), std::nullopt);
-    EXPECT_EQ(system.wideToUtf8(u"engine.exe"), "engine.exe");
 }
 
 TEST(EmulatedBeyondTheSession, IsWindowsUntilAWineVersionIsSet) {

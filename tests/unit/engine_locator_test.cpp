@@ -8,6 +8,7 @@
 #include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
 #include "tests/unit/discovery_fixtures.h"
 
 namespace {
@@ -246,9 +247,10 @@ TEST(FindEngineDirectory, NameThatCannotBeConvertedDoesNotMatch) {
     EmulatedSystem system;
     addEngineProcess(system, 92, "C:\\First\\engine.exe");
     addEngineProcess(system, 93, "C:\\Second\\engine.exe");
-    system.failCall(EmulatedSystem::Operation::WideToUtf8, 1);
+    FaultInjectingSystem faults(system);
+    faults.failCall(FaultInjectingSystem::Operation::WideToUtf8, 1);
 
-    EXPECT_EQ(findEngineDirectory(system), "C:\\Second");
+    EXPECT_EQ(findEngineDirectory(faults), "C:\\Second");
     EXPECT_TRUE(system.nothingOpen());
 }
 
@@ -256,13 +258,14 @@ TEST(FindEngineDirectory, NothingFoundGivesTheEmptyString) {
     for (const bool snapshotFails : {false, true}) {
         SCOPED_TRACE(snapshotFails ? "snapshot fails" : "no engine process");
         EmulatedSystem system;
+        FaultInjectingSystem faults(system);
         addEngineProcess(system, 5, "C:\\Windows\\explorer.exe", u"explorer.exe");
         if (snapshotFails) {
             addEngineProcess(system, 6, "C:\\DS\\engine.exe");
-            system.failSnapshots(true);
+            faults.failEveryCall(FaultInjectingSystem::Operation::Snapshot);
         }
 
-        EXPECT_EQ(findEngineDirectory(system), "");
+        EXPECT_EQ(findEngineDirectory(faults), "");
         EXPECT_TRUE(system.nothingOpen());
     }
 }

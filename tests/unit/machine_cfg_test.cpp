@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
 
 namespace {
 
@@ -136,10 +137,11 @@ TEST(LoadMachineCfg, FileThatCannotBeReadLeavesTheMapAlone) {
         EmulatedSystem system;
         system.addFile("C:\\DS\\machine.cfg", "\"Game Name\" \"Docking Station\"\n");
         system.addFile("machine.cfg", "\"Game Name\" \"Docking Station\"\n");
-        if (c.readFails) system.failCall(EmulatedSystem::Operation::ReadFile, 1);
+        FaultInjectingSystem faults(system);
+        if (c.readFails) faults.failCall(FaultInjectingSystem::Operation::ReadFile, 1);
         Pairs pairs = before;
 
-        EXPECT_FALSE(loadMachineCfg(system, c.path, pairs));
+        EXPECT_FALSE(loadMachineCfg(faults, c.path, pairs));
         EXPECT_EQ(pairs, before);
         EXPECT_TRUE(system.nothingOpen());
     }

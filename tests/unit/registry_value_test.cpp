@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
 #include "recording_system.h"
 
 namespace {
@@ -95,10 +96,11 @@ TEST(ReadRegistryValue, ReadsTextUpToTheFirstZeroWithinTheBufferAndReturnedCount
 TEST(ReadRegistryValue, FailedQueryStillClosesTheKey) {
     EmulatedSystem system;
     system.setRegistryString(kKey, kValue, "Docking Station");
-    system.failCall(EmulatedSystem::Operation::RegQueryValue, 1);
+    FaultInjectingSystem faults(system);
+    faults.failCall(FaultInjectingSystem::Operation::RegQueryValue, 1);
     std::string value;
 
-    EXPECT_FALSE(readRegistryValue(system, kKey, kValue, value));
+    EXPECT_FALSE(readRegistryValue(faults, kKey, kValue, value));
     EXPECT_EQ(value, "");
     EXPECT_TRUE(system.nothingOpen());
 }

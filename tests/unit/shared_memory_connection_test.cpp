@@ -17,6 +17,7 @@
 #include "forwarding_system.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
 
 using namespace CreatureConnection;
 
@@ -678,8 +679,9 @@ TEST(SharedMemoryConnection, AnEngineThatCannotBeOpenedIsNotWaitedFor) {
         EmulatedSystem system;
         Engine engine;
         engine.install(system);
-        SharedMemoryConnection connection(system);
-        system.failCall(EmulatedSystem::Operation::OpenProcess, 1);
+        FaultInjectingSystem faults(system);
+        SharedMemoryConnection connection(faults);
+        faults.failCall(FaultInjectingSystem::Operation::OpenProcess, 1);
         std::string reply;
         std::int32_t code = 0;
         EXPECT_FALSE(connection.execute("outs 1", reply, code));
