@@ -186,8 +186,9 @@ std::uint32_t EmulatedSystem::waitForMultipleObjects(std::span<const Handle> han
         State::KernelHandle* entry = state_->handle(handle);
         if (entry == nullptr || (entry->access & win::kSynchronize) == 0) return win::kWaitFailed;
         if (entry->object && entry->object->kind == State::Kind::Mapping) return win::kWaitFailed;
-        // The same handle twice is an invalid parameter.
-        if (std::find(entries.begin(), entries.end(), entry) != entries.end()) {
+        // The same handle twice is an invalid parameter when all are waited for; a wait
+        // for any one of them takes the first.
+        if (waitAll && std::find(entries.begin(), entries.end(), entry) != entries.end()) {
             return win::kWaitFailed;
         }
         entries.push_back(entry);

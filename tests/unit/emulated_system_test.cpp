@@ -358,7 +358,7 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     const std::array<Handle, 2> withInvalid{event, Handle::Null};
     EXPECT_EQ(system.waitForMultipleObjects(withInvalid, false, 10), win::kWaitFailed);
     const std::array<Handle, 2> twice{event, event};
-    EXPECT_EQ(system.waitForMultipleObjects(twice, false, 10), win::kWaitFailed);
+    EXPECT_EQ(system.waitForMultipleObjects(twice, true, 10), win::kWaitFailed);
     EXPECT_EQ(system.waitForSingleObject(event, win::kInfinite), win::kWaitFailed);
     EXPECT_EQ(system.clockMs(), 0u);
 

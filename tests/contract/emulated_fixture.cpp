@@ -1,0 +1,52 @@
+#include "emulated_fixture.h"
+
+std::string EmulatedFixture::privateKey() {
+    const std::string key = "Software\\Quenlark Contract\\Test";
+    model_.createRegistryKey(key);
+    return key;
+}
+
+void EmulatedFixture::setValue(const std::string& keyPath, const std::string& valueName,
+                               std::uint32_t type, const std::vector<std::uint8_t>& data) {
+    model_.setRegistryValue(keyPath, valueName, type, data);
+}
+
+void EmulatedFixture::refuseSettingValues(const std::string& keyPath) {
+    model_.createRegistryKey(keyPath);
+    model_.refuseRegistryAccess(keyPath, win::kKeySetValue);
+}
+
+void EmulatedFixture::createMutex(const std::string& name) {
+    model_.createMutex(name);
+}
+
+void EmulatedFixture::createMutexHeldElsewhere(const std::string& name) {
+    const std::uint32_t holder = model_.addProcess({u"holder.exe", "C:\\holder.exe"});
+    model_.createMutex(name, holder);
+}
+
+void EmulatedFixture::createAbandonedMutex(const std::string& name) {
+    const std::uint32_t holder = model_.addProcess({u"holder.exe", "C:\\holder.exe"});
+    model_.createMutex(name, holder);
+    model_.endProcess(holder);
+}
+
+void EmulatedFixture::createEvent(const std::string& name, bool manualReset, bool signalled) {
+    model_.createEvent(name, manualReset, signalled);
+}
+
+std::span<std::byte> EmulatedFixture::createMapping(const std::string& name, std::size_t size) {
+    return model_.createFileMapping(name, size);
+}
+
+void EmulatedFixture::createRefusingMutex(const std::string& name) {
+    model_.createMutex(name);
+    model_.restrictObjectAccess(name, 0);
+}
+
+RunningProcess EmulatedFixture::startProcess() {
+    RunningProcess process{0, u"quenlark_contract_child.exe",
+                           "C:\\Quenlark\\quenlark_contract_child.exe"};
+    process.pid = model_.addProcess({process.exeName, process.imagePath});
+    return process;
+}

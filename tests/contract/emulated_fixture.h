@@ -1,0 +1,33 @@
+// The contract's session laid out in the model, through its set-up API.
+#pragma once
+
+#include "platform/emulated/emulated_system.h"
+#include "session_fixture.h"
+
+class EmulatedFixture final : public SessionFixture {
+public:
+    static constexpr const char* kName = "Emulated";
+
+    SystemApi& system() override { return model_; }
+    bool runsOnWine() const override { return false; }
+
+    std::string privateKey() override;
+    void setValue(const std::string& keyPath, const std::string& valueName, std::uint32_t type,
+                  const std::vector<std::uint8_t>& data) override;
+    void refuseSettingValues(const std::string& keyPath) override;
+
+    std::string uniqueName(const std::string& base) override { return base; }
+    void createMutex(const std::string& name) override;
+    void createMutexHeldElsewhere(const std::string& name) override;
+    void createAbandonedMutex(const std::string& name) override;
+    void createEvent(const std::string& name, bool manualReset, bool signalled) override;
+    std::span<std::byte> createMapping(const std::string& name, std::size_t size) override;
+    void createRefusingMutex(const std::string& name) override;
+
+    RunningProcess startProcess() override;
+
+    EmulatedSystem& model() { return model_; }
+
+private:
+    EmulatedSystem model_;
+};

@@ -1,0 +1,114 @@
+// The registry as the checks read and write it: status codes, the size reported when a
+// buffer is too small, and refused access.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "implementations.h"
+
+namespace {
+
+template <typename Fixture>
+class RegistryContract : public Contract<Fixture> {};
+TYPED_TEST_SUITE(RegistryContract, Implementations, ImplementationName);
+
+TYPED_TEST(RegistryContract, QueryReportsTheNeededSizeWhenTheBufferIsTooSmall) {
+    const std::string key = this->fixture.privateKey();
+    const std::string text = "C:\\Games\\Docking Station";  // 24 characters and a zero
+    this->fixture.setValue(key, "Main Directory", win::kRegSz, bytesOf(std::string(text + '\0')));
+
+    RegKey opened = RegKey::Null;
+    ASSERT_EQ(this->system().regOpenKey(key, 0, win::kKeyRead, opened), win::kSuccess);
+    ASSERT_NE(opened, RegKey::Null);
+
+    struct Case {
+        const char* what;
+        std::uint32_t capacity;
+        std::int32_t status;
+        std::uint32_t size;
+    };
+    const Case cases[] = {
+        {"no room at all", 0, win::kErrorMoreData, 25},
+        {"one byte short, the zero missing", 24, win::kErrorMoreData, 25},
+        {"exactly large enough", 25, win::kSuccess, 25},
+        {"larger", 260, win::kSuccess, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<std::uint8_t, 260> buffer{};
+        std::uint32_t type = 0;
+        std::uint32_t size = c.capacity;
+        EXPECT_EQ(
+            this->system().regQueryValue(opened, "Main Directory", &type, buffer.data(), &size),
+            c.status);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(type, win::kRegSz);
+        if (c.status == win::kSuccess) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), size), text + '\0');
+        }
+    }
+    // Measuring without a buffer.
+    std::uint32_t size = 0;
+    EXPECT_EQ(this->system().regQueryValue(opened, "Main Directory", nullptr, nullptr, &size),
+              win::kSuccess);
+    EXPECT_EQ(size, 25u);
+
+    std::array<std::uint8_t, 260> buffer{};
+    size = 260;
+    EXPECT_EQ(
+        this->system().regQueryValue(opened, "Catalogue Directory", nullptr, buffer.data(), &size),
+        win::kErrorFileNotFound);
+    EXPECT_EQ(this->system().regCloseKey(opened), win::kSuccess);
+}
+
+TYPED_TEST(RegistryContract, MissingKeysAreNotFoundAndCreateMakesThemWithTheirParents) {
+    const std::string key = this->fixture.privateKey();
+    RegKey opened = static_cast<RegKey>(1);
+    EXPECT_EQ(this->system().regOpenKey(key + "\\Missing", 0, win::kKeyRead, opened),
+              win::kErrorFileNotFound);
+    EXPECT_EQ(opened, RegKey::Null);
+
+    RegKey created = RegKey::Null;
+    ASSERT_EQ(this->system().regCreateKey(key + "\\A\\B", win::kRegOptionNonVolatile,
+                                          win::kKeySetValue, created),
+              win::kSuccess);
+    const std::string value = std::string("x") + '\0';
+    EXPECT_EQ(this->system().regSetValue(created, "Name", win::kRegSz,
+                                         reinterpret_cast<const std::uint8_t*>(value.data()),
+                                         static_cast<std::uint32_t>(value.size())),
+              win::kSuccess);
+    // This handle may set values but not read them.
+    std::uint32_t size = 0;
+    EXPECT_EQ(this->system().regQueryValue(created, "Name", nullptr, nullptr, &size),
+              win::kErrorAccessDenied);
+    EXPECT_EQ(this->system().regCloseKey(created), win::kSuccess);
+
+    ASSERT_EQ(this->system().regOpenKey(key + "\\A\\B", 0, win::kKeyRead, opened), win::kSuccess);
+    size = 0;
+    EXPECT_EQ(this->system().regQueryValue(opened, "Name", nullptr, nullptr, &size), win::kSuccess);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(this->system().regCloseKey(opened), win::kSuccess);
+    RegKey parent = RegKey::Null;
+    ASSERT_EQ(this->system().regOpenKey(key + "\\A", 0, win::kKeyRead, parent), win::kSuccess);
+    EXPECT_EQ(this->system().regCloseKey(parent), win::kSuccess);
+}
+
+TYPED_TEST(RegistryContract, AKeyThatMayNotBeWrittenRefusesOpeningToSetValues) {
+    const std::string key = this->fixture.privateKey() + "\\Locked";
+    this->fixture.refuseSettingValues(key);
+
+    RegKey opened = static_cast<RegKey>(1);
+    EXPECT_EQ(this->system().regOpenKey(key, 0, win::kKeySetValue, opened),
+              win::kErrorAccessDenied);
+    EXPECT_EQ(opened, RegKey::Null);
+    opened = static_cast<RegKey>(1);
+    EXPECT_EQ(
+        this->system().regCreateKey(key, win::kRegOptionNonVolatile, win::kKeySetValue, opened),
+        win::kErrorAccessDenied);
+    EXPECT_EQ(opened, RegKey::Null);
+
+    ASSERT_EQ(this->system().regOpenKey(key, 0, win::kKeyRead, opened), win::kSuccess);
+    EXPECT_EQ(this->system().regCloseKey(opened), win::kSuccess);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// What a contract test needs from the system under test: the SystemApi itself, and a way
+// to lay out the Windows state the test reads through it (registry keys and values,
+// mutexes, events, mappings, a running process). One implementation sets the state up
+// in the model, another creates the real objects; the test body is the same for both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/system_api.h"
+
+struct RunningProcess {
+    std::uint32_t pid = 0;
+    std::u16string exeName;  // as a snapshot lists it
+    std::string imagePath;   // as QueryFullProcessImageNameA gives it
+};
+
+class SessionFixture {
+public:
+    virtual ~SessionFixture() = default;
+
+    virtual SystemApi& system() = 0;
+    // True where the system under test is Wine standing in for Windows: the cases where
+    // Wine is documented to differ from Windows check Wine's behaviour there.
+    virtual bool runsOnWine() const = 0;
+
+    // ---- Registry (below HKEY_CURRENT_USER) ----
+    // A key path of this test's own, created empty; everything below it goes with the
+    // fixture.
+    virtual std::string privateKey() = 0;
+    virtual void setValue(const std::string& keyPath, const std::string& valueName,
+                          std::uint32_t type, const std::vector<std::uint8_t>& data) = 0;
+    // The key (created when missing) may be opened to read but not to set values, as a
+    // key of another user's is.
+    virtual void refuseSettingValues(const std::string& keyPath) = 0;
+
+    // ---- Named kernel objects ----
+    // A name that nothing else on the machine uses, built from `base`.
+    virtual std::string uniqueName(const std::string& base) = 0;
+    virtual void createMutex(const std::string& name) = 0;
+    // A mutex that another thread of execution owns and keeps until the fixture ends.
+    virtual void createMutexHeldElsewhere(const std::string& name) = 0;
+    // A mutex whose owner ended without releasing it.
+    virtual void createAbandonedMutex(const std::string& name) = 0;
+    virtual void createEvent(const std::string& name, bool manualReset, bool signalled) = 0;
+    // A mapping of `size` bytes, all committed; its memory as its creator sees it.
+    virtual std::span<std::byte> createMapping(const std::string& name, std::size_t size) = 0;
+    // A mutex that exists but grants nobody any access (an empty DACL).
+    virtual void createRefusingMutex(const std::string& name) = 0;
+
+    // ---- Processes ----
+    // A process that runs until the fixture ends.
+    virtual RunningProcess startProcess() = 0;
+};

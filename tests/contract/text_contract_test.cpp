@@ -1,0 +1,39 @@
+// UTF-16 to UTF-8 as the engine-name comparison relies on it, lone surrogates included.
+#include <string>
+
+#include "implementations.h"
+
+namespace {
+
+template <typename Fixture>
+class TextContract : public Contract<Fixture> {};
+TYPED_TEST_SUITE(TextContract, Implementations, ImplementationName);
+
+TYPED_TEST(TextContract, WideToUtf8ReplacesLoneSurrogatesAndStopsAtTheFirstZero) {
+    struct Case {
+        const char* what;
+        std::u16string wide;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"empty", u"", ""},
+        {"ASCII", u"engine.exe", "engine.exe"},
+        {"two bytes", u"\u00e9ngine.exe", "\xC3\xA9ngine.exe"},
+        {"three bytes", u"\u30a8\u30f3.exe", "\xE3\x82\xA8\xE3\x83\xB3.exe"},
+        {"a surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"a lone high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'},
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a lone high surrogate at the end", std::u16string{u'a', char16_t(0xDBFF)},
+         "a\xEF\xBF\xBD"},
+        {"a lone low surrogate", std::u16string{char16_t(0xDC00), u'x'}, "\xEF\xBF\xBDx"},
+        {"low before high", std::u16string{char16_t(0xDC00), char16_t(0xD83D)},
+         "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"an embedded zero", std::u16string{u'a', u'\0', u'b'}, "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(this->system().wideToUtf8(c.wide), std::optional<std::string>(c.utf8)) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "win32_fixture.h"
+
+// sddl.h needs the declarations of windows.h first.
+#include <sddl.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::runtime_error failure(const std::string& what) {
+    return std::runtime_error(what + " failed with error " + std::to_string(GetLastError()));
+}
+
+// Gives a key that was made read-only an open DACL again, so that it can be deleted.
+void reopenKey(const std::string& keyPath) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    SECURITY_DESCRIPTOR open{};
+    InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);  // a null DACL allows all
+    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open);
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+Win32Fixture::Win32Fixture()
+    : onWine_(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr),
+      keyRoot_("Software\\Quenlark Contract\\" + std::to_string(GetCurrentProcessId())) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, keyRoot_.c_str());  // left by an earlier process
+    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (stop_ == nullptr) throw failure("CreateEventA");
+}
+
+Win32Fixture::~Win32Fixture() {
+    SetEvent(stop_);
+    for (std::thread& holder : holders_) holder.join();
+    for (const PROCESS_INFORMATION& child : children_) {
+        TerminateProcess(child.hProcess, 0);
+        WaitForSingleObject(child.hProcess, 5000);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
+    for (void* view : views_) UnmapViewOfFile(view);
+    for (HANDLE handle : handles_) CloseHandle(handle);
+    CloseHandle(stop_);
+    for (const std::string& key : refusedKeys_) reopenKey(key);
+    RegDeleteTreeA(HKEY_CURRENT_USER, keyRoot_.c_str());
+}
+
+HANDLE Win32Fixture::keep(HANDLE handle, const std::string& what) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) throw failure(what);
+    handles_.push_back(handle);
+    return handle;
+}
+
+// ---- Registry ----
+
+std::string Win32Fixture::privateKey() {
+    const std::string key = keyRoot_ + "\\" + std::to_string(++names_);
+    HKEY created = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ, nullptr, &created, nullptr) != ERROR_SUCCESS) {
+        throw failure("RegCreateKeyExA " + key);
+    }
+    RegCloseKey(created);
+    return key;
+}
+
+void Win32Fixture::setValue(const std::string& keyPath, const std::string& valueName,
+                            std::uint32_t type, const std::vector<std::uint8_t>& data) {
+    HKEY key = nullptr;
+    LSTATUS status =
+        RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS) {
+        status = RegSetValueExA(key, valueName.c_str(), 0, type, data.data(),
+                                static_cast<DWORD>(data.size()));
+        RegCloseKey(key);
+    }
+    if (status != ERROR_SUCCESS) {
+        throw std::runtime_error("setting " + keyPath + " " + valueName + " gave error " +
+                                 std::to_string(status));
+    }
+}
+
+void Win32Fixture::refuseSettingValues(const std::string& keyPath) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        WRITE_DAC, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        throw failure("RegCreateKeyExA " + keyPath);
+    }
+    refusedKeys_.push_back(keyPath);
+    // Everyone: read (KR), read and change the DACL (RC, WD), delete (SD).
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    bool ok = ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                  "D:P(A;;KRRCWDSD;;;WD)", SDDL_REVISION_1, &readOnly, nullptr) != FALSE;
+    if (ok) {
+        ok = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+        LocalFree(readOnly);
+    }
+    RegCloseKey(key);
+    if (!ok) throw failure("RegSetKeySecurity " + keyPath);
+}
+
+// ---- Named kernel objects ----
+
+std::string Win32Fixture::uniqueName(const std::string& base) {
+    return base + " " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++names_);
+}
+
+void Win32Fixture::createMutex(const std::string& name) {
+    keep(CreateMutexA(nullptr, FALSE, name.c_str()), "CreateMutexA " + name);
+}
+
+void Win32Fixture::createMutexHeldElsewhere(const std::string& name) {
+    const HANDLE mutex = keep(CreateMutexA(nullptr, FALSE, name.c_str()), "CreateMutexA " + name);
+    const HANDLE held = keep(CreateEventA(nullptr, TRUE, FALSE, nullptr), "CreateEventA");
+    const HANDLE stop = stop_;
+    holders_.emplace_back([mutex, held, stop] {
+        WaitForSingleObject(mutex, INFINITE);
+        SetEvent(held);
+        WaitForSingleObject(stop, INFINITE);
+        ReleaseMutex(mutex);
+    });
+    WaitForSingleObject(held, INFINITE);
+}
+
+void Win32Fixture::createAbandonedMutex(const std::string& name) {
+    const HANDLE mutex = keep(CreateMutexA(nullptr, FALSE, name.c_str()), "CreateMutexA " + name);
+    // The thread ends owning the mutex: Windows marks it abandoned.
+    std::thread([mutex] { WaitForSingleObject(mutex, INFINITE); }).join();
+}
+
+void Win32Fixture::createEvent(const std::string& name, bool manualReset, bool signalled) {
+    keep(CreateEventA(nullptr, manualReset ? TRUE : FALSE, signalled ? TRUE : FALSE, name.c_str()),
+         "CreateEventA " + name);
+}
+
+std::span<std::byte> Win32Fixture::createMapping(const std::string& name, std::size_t size) {
+    const HANDLE mapping =
+        keep(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                static_cast<DWORD>(static_cast<std::uint64_t>(size) >> 32),
+                                static_cast<DWORD>(size), name.c_str()),
+             "CreateFileMappingA " + name);
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view == nullptr) throw failure("MapViewOfFile " + name);
+    views_.push_back(view);
+    return {static_cast<std::byte*>(view), size};
+}
+
+void Win32Fixture::createRefusingMutex(const std::string& name) {
+    // A DACL without entries grants nobody anything; the creator keeps its own handle.
+    SECURITY_DESCRIPTOR descriptor{};
+    ACL acl{};
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    InitializeAcl(&acl, sizeof acl, ACL_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    keep(CreateMutexA(&attributes, FALSE, name.c_str()), "CreateMutexA " + name);
+}
+
+// ---- Processes ----
+
+RunningProcess Win32Fixture::startProcess() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) throw failure("GetModuleFileNameA");
+    const std::string imagePath(path, length);
+    // This program itself, started suspended: it never runs, and ends with the fixture.
+    std::string commandLine = "\"" + imagePath + "\" --gtest_list_tests";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (CreateProcessA(imagePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) == FALSE) {
+        throw failure("CreateProcessA " + imagePath);
+    }
+    children_.push_back(child);
+    const std::string fileName = imagePath.substr(imagePath.find_last_of('\\') + 1);
+    return {static_cast<std::uint32_t>(child.dwProcessId),
+            std::u16string(fileName.begin(), fileName.end()), imagePath};
+}

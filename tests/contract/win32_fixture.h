@@ -1,0 +1,54 @@
+// The contract's session made of real Windows objects: a private registry key, mutexes,
+// events and mappings under names of this process's own, threads that hold or abandon a
+// mutex, and a child process. Everything is closed, ended or deleted with the fixture.
+#pragma once
+
+#include <windows.h>
+
+#include <thread>
+
+#include "platform/win32/win32_system.h"
+#include "session_fixture.h"
+
+class Win32Fixture final : public SessionFixture {
+public:
+    static constexpr const char* kName = "Win32";
+
+    Win32Fixture();
+    ~Win32Fixture() override;
+    Win32Fixture(const Win32Fixture&) = delete;
+    Win32Fixture& operator=(const Win32Fixture&) = delete;
+
+    SystemApi& system() override { return system_; }
+    bool runsOnWine() const override { return onWine_; }
+
+    std::string privateKey() override;
+    void setValue(const std::string& keyPath, const std::string& valueName, std::uint32_t type,
+                  const std::vector<std::uint8_t>& data) override;
+    void refuseSettingValues(const std::string& keyPath) override;
+
+    std::string uniqueName(const std::string& base) override;
+    void createMutex(const std::string& name) override;
+    void createMutexHeldElsewhere(const std::string& name) override;
+    void createAbandonedMutex(const std::string& name) override;
+    void createEvent(const std::string& name, bool manualReset, bool signalled) override;
+    std::span<std::byte> createMapping(const std::string& name, std::size_t size) override;
+    void createRefusingMutex(const std::string& name) override;
+
+    RunningProcess startProcess() override;
+
+private:
+    // Keeps a handle the fixture created; throws when creating it failed.
+    HANDLE keep(HANDLE handle, const std::string& what);
+
+    Win32System system_;
+    bool onWine_ = false;
+    std::string keyRoot_;
+    std::vector<std::string> refusedKeys_;
+    int names_ = 0;
+    std::vector<HANDLE> handles_;
+    std::vector<void*> views_;
+    HANDLE stop_ = nullptr;  // set when the holding threads are to let go
+    std::vector<std::thread> holders_;
+    std::vector<PROCESS_INFORMATION> children_;
+};
