@@ -133,6 +133,8 @@ struct EmulatedSystem::State {
     std::map<std::uint16_t, std::vector<std::string>> tcpRequests;
     std::uint64_t clock = 0;
 
+    std::uint32_t lastError = 0;  // what GetLastError would say after the latest failed open
+
     // True when the key refuses some of the access asked for, as another user's key would.
     bool refusesAccess(const std::string& keyId, std::uint32_t access) const {
         auto refused = refusedAccess.find(keyId);

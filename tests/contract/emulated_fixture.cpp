@@ -39,8 +39,12 @@ std::span<std::byte> EmulatedFixture::createMapping(const std::string& name, std
     return model_.createFileMapping(name, size);
 }
 
-void EmulatedFixture::createRefusingMutex(const std::string& name) {
-    model_.createMutex(name);
+void EmulatedFixture::createRefusingObject(ObjectKind kind, const std::string& name) {
+    switch (kind) {
+        case ObjectKind::Mutex: model_.createMutex(name); break;
+        case ObjectKind::Event: model_.createEvent(name, false); break;
+        case ObjectKind::Mapping: model_.createFileMapping(name, 4096); break;
+    }
     model_.restrictObjectAccess(name, 0);
 }
 

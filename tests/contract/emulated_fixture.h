@@ -22,7 +22,7 @@ public:
     void createAbandonedMutex(const std::string& name) override;
     void createEvent(const std::string& name, bool manualReset, bool signalled) override;
     std::span<std::byte> createMapping(const std::string& name, std::size_t size) override;
-    void createRefusingMutex(const std::string& name) override;
+    void createRefusingObject(ObjectKind kind, const std::string& name) override;
 
     RunningProcess startProcess() override;
 

@@ -112,22 +112,46 @@ TYPED_TEST(ObjectContract, AnEventOpenedOnlyToWaitCannotBeSetOrReset) {
     EXPECT_TRUE(system.closeHandle(event));
 }
 
-TYPED_TEST(ObjectContract, ObjectsAreOpenedOnlyAsTheirOwnKindAndOnlyWhenTheyExist) {
+// Opens one object of the kind with the rights the checks ask for.
+Handle openAs(SystemApi& system, ObjectKind kind, const std::string& name) {
+    switch (kind) {
+        case ObjectKind::Mutex: return system.openMutex(win::kMutexAllAccess, false, name);
+        case ObjectKind::Event: return system.openEvent(win::kEventAllAccess, false, name);
+        case ObjectKind::Mapping:
+            return system.openFileMapping(win::kFileMapAllAccess, false, name);
+    }
+    return Handle::Null;
+}
+
+constexpr ObjectKind kKinds[] = {ObjectKind::Mutex, ObjectKind::Event, ObjectKind::Mapping};
+
+TYPED_TEST(ObjectContract, AMissingObjectIsNotFound) {
+    for (const ObjectKind kind : kKinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string missing = this->fixture.uniqueName("Contract_missing");
+        EXPECT_EQ(openAs(this->system(), kind, missing), Handle::Null);
+        EXPECT_EQ(this->system().lastError(), static_cast<std::uint32_t>(win::kErrorFileNotFound));
+    }
+}
+
+TYPED_TEST(ObjectContract, AnObjectThatGrantsNobodyAccessIsRefused) {
+    for (const ObjectKind kind : kKinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string name = this->fixture.uniqueName("Contract_refusing");
+        this->fixture.createRefusingObject(kind, name);
+        EXPECT_EQ(openAs(this->system(), kind, name), Handle::Null);
+        EXPECT_EQ(this->system().lastError(), static_cast<std::uint32_t>(win::kErrorAccessDenied));
+    }
+}
+
+TYPED_TEST(ObjectContract, AnObjectIsOpenedOnlyAsItsOwnKind) {
     const std::string mutexName = this->fixture.uniqueName("Contract_kind");
     this->fixture.createMutex(mutexName);
     SystemApi& system = this->system();
     EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, mutexName), Handle::Null);
+    EXPECT_EQ(system.lastError(), static_cast<std::uint32_t>(win::kErrorInvalidHandle));
     EXPECT_EQ(system.openFileMapping(win::kFileMapAllAccess, false, mutexName), Handle::Null);
-    const std::string missing = this->fixture.uniqueName("Contract_missing");
-    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, missing), Handle::Null);
-    EXPECT_EQ(system.openEvent(win::kEventAllAccess, false, missing), Handle::Null);
-    EXPECT_EQ(system.openFileMapping(win::kFileMapAllAccess, false, missing), Handle::Null);
-}
-
-TYPED_TEST(ObjectContract, AnObjectThatGrantsNobodyAccessIsNotOpened) {
-    const std::string name = this->fixture.uniqueName("Contract_refusing");
-    this->fixture.createRefusingMutex(name);
-    EXPECT_EQ(this->system().openMutex(win::kMutexAllAccess, false, name), Handle::Null);
+    EXPECT_EQ(system.lastError(), static_cast<std::uint32_t>(win::kErrorInvalidHandle));
 }
 
 TYPED_TEST(ObjectContract, WaitsThatCannotBeMadeFailAndConsumeNothing) {

@@ -12,6 +12,8 @@
 
 #include "platform/system_api.h"
 
+enum class ObjectKind { Mutex, Event, Mapping };
+
 struct RunningProcess {
     std::uint32_t pid = 0;
     std::u16string exeName;  // as a snapshot lists it
@@ -48,8 +50,8 @@ public:
     virtual void createEvent(const std::string& name, bool manualReset, bool signalled) = 0;
     // A mapping of `size` bytes, all committed; its memory as its creator sees it.
     virtual std::span<std::byte> createMapping(const std::string& name, std::size_t size) = 0;
-    // A mutex that exists but grants nobody any access (an empty DACL).
-    virtual void createRefusingMutex(const std::string& name) = 0;
+    // An object that exists but grants nobody any access (an empty DACL).
+    virtual void createRefusingObject(ObjectKind kind, const std::string& name) = 0;
 
     // ---- Processes ----
     // A process that runs until the fixture ends.

@@ -151,7 +151,7 @@ std::span<std::byte> Win32Fixture::createMapping(const std::string& name, std::s
     return {static_cast<std::byte*>(view), size};
 }
 
-void Win32Fixture::createRefusingMutex(const std::string& name) {
+void Win32Fixture::createRefusingObject(ObjectKind kind, const std::string& name) {
     // A DACL without entries grants nobody anything; the creator keeps its own handle.
     SECURITY_DESCRIPTOR descriptor{};
     ACL acl{};
@@ -159,7 +159,19 @@ void Win32Fixture::createRefusingMutex(const std::string& name) {
     InitializeAcl(&acl, sizeof acl, ACL_REVISION);
     SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    keep(CreateMutexA(&attributes, FALSE, name.c_str()), "CreateMutexA " + name);
+    switch (kind) {
+        case ObjectKind::Mutex:
+            keep(CreateMutexA(&attributes, FALSE, name.c_str()), "CreateMutexA " + name);
+            break;
+        case ObjectKind::Event:
+            keep(CreateEventA(&attributes, FALSE, FALSE, name.c_str()), "CreateEventA " + name);
+            break;
+        case ObjectKind::Mapping:
+            keep(CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 4096,
+                                    name.c_str()),
+                 "CreateFileMappingA " + name);
+            break;
+    }
 }
 
 // ---- Processes ----

@@ -132,7 +132,9 @@ std::vector<AcquireCase> acquireCases() {
              const Handle process = open(system, Op::OpenProcess);
              EXPECT_EQ(process == Handle::Null, failed);
              // As for a process that has just ended.
-             if (failed) EXPECT_EQ(system.lastError(), 87u);
+             if (failed) {
+                 EXPECT_EQ(system.lastError(), 87u);
+             }
              if (process != Handle::Null) system.closeHandle(process);
          }},
         {Op::OpenMutex, objectOpen(Op::OpenMutex)},
