@@ -1,0 +1,159 @@
+// Every call that a whole run makes, failed in turn: each acquiring or querying call
+// fails as Windows fails it, and each releasing call reports a failure after releasing.
+// Whatever fails, the run ends normally with its report, leaves nothing open, keeps no
+// mutex, and never retries a release that reported failure.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/emulated/emulated_system.h"
+#include "platform/fault_injecting_system.h"
+#include "tests/support/healthy_session.h"
+
+namespace {
+
+using Op = FaultInjectingSystem::Operation;
+
+const std::vector<std::string> kMutexNames = {"Docking Station_mutex", "Creatures 3_mutex",
+                                              "Creatures Village_mutex"};
+
+void installHealthy(EmulatedSystem& system) {
+    installHealthySession(system);
+}
+
+// The healthy session, except that its machine.cfg names Creatures 3: both company keys
+// then disagree with the running game, and the Creatures 3 keys have to be created.
+void installSessionNeedingFixes(EmulatedSystem& system) {
+    installHealthySession(system);
+    system.addFile(std::string(kHealthyFolder) + "\\machine.cfg",
+                   "\"Game Name\" \"Creatures 3\"\r\n\"Main Directory\" .\r\n");
+}
+
+// What a sweep fails calls of: a session, what runs before the swept part without
+// faults, and the swept part, which gives back its outcome as text.
+struct Scenario {
+    void (*install)(EmulatedSystem&);
+    void (*before)(DiagnosticRunner&);
+    std::string (*swept)(DiagnosticRunner&);
+};
+
+// The calls of each operation that the swept part makes in a run without faults.
+struct Baseline {
+    std::string outcome;
+    std::map<Op, int> calls;
+};
+
+Baseline baselineOf(const Scenario& scenario) {
+    EmulatedSystem system;
+    scenario.install(system);
+    FaultInjectingSystem faults(system);
+    DiagnosticRunner runner(faults);
+    scenario.before(runner);
+    std::map<Op, int> before;
+    for (const Op op : FaultInjectingSystem::kOperations) before[op] = faults.callCount(op);
+    Baseline baseline;
+    baseline.outcome = scenario.swept(runner);
+    for (const Op op : FaultInjectingSystem::kOperations) {
+        baseline.calls[op] = faults.callCount(op) - before[op];
+    }
+    return baseline;
+}
+
+// One fresh session for each call of each operation of the kind asked for, that call
+// failed.
+void sweep(const Scenario& scenario, bool releasing) {
+    const Baseline healthy = baselineOf(scenario);
+    for (const Op op : FaultInjectingSystem::kOperations) {
+        if (FaultInjectingSystem::releases(op) != releasing) continue;
+        const int calls = healthy.calls.at(op);
+        for (int position = 1; position <= calls; ++position) {
+            SCOPED_TRACE(std::string(FaultInjectingSystem::nameOf(op)) + " call " +
+                         std::to_string(position) + " of " + std::to_string(calls));
+            EmulatedSystem system;
+            scenario.install(system);
+            FaultInjectingSystem faults(system);
+            DiagnosticRunner runner(faults);
+            scenario.before(runner);
+            const int callsBefore = faults.callCount(op);
+            faults.failCall(op, position);
+            std::string outcome;
+            EXPECT_NO_THROW(outcome = scenario.swept(runner));
+            EXPECT_EQ(faults.failuresInjected(), 1);
+            EXPECT_FALSE(outcome.empty());
+            EXPECT_TRUE(system.nothingOpen());
+            for (const std::string& mutex : kMutexNames) EXPECT_EQ(system.mutexOwner(mutex), 0u);
+            if (releasing) {
+                // What a failed release gave back is gone: it is not tried again, and
+                // the run goes on as if the release had been reported.
+                EXPECT_EQ(faults.callCount(op) - callsBefore, calls);
+                EXPECT_EQ(outcome, healthy.outcome);
+            }
+        }
+    }
+}
+
+void nothingBefore(DiagnosticRunner&) {}
+void runAllBefore(DiagnosticRunner& runner) {
+    runner.runAll();
+}
+
+// A whole run: its report, which must end with the connection test's row.
+std::string runAllAndReport(DiagnosticRunner& runner) {
+    runner.runAll();
+    if (runner.results.empty() || runner.results.back().testName != "Connection Test") return "";
+    return runner.generateReport();
+}
+
+// Applying the proposed fixes: the errors, one a line, or "written" when there are none.
+// A failure is never reported as success, nor a success as a failure.
+std::string applyFixes(DiagnosticRunner& runner) {
+    std::vector<std::string> errors;
+    const bool written = runner.applyRegistryFixes(errors);
+    EXPECT_EQ(written, errors.empty());
+    std::string outcome = written ? "written\n" : "";
+    for (const std::string& error : errors) outcome += error + "\n";
+    return outcome;
+}
+
+const Scenario kHealthyRun = {installHealthy, nothingBefore, runAllAndReport};
+const Scenario kApplyingFixes = {installSessionNeedingFixes, runAllBefore, applyFixes};
+
+TEST(FaultSweep, TheSweptRunsMakeEveryKindOfCallThatIsSwept) {
+    const Baseline healthy = baselineOf(kHealthyRun);
+    EXPECT_FALSE(healthy.outcome.empty());
+    for (const Op op :
+         {Op::RegOpenKey, Op::RegQueryValue, Op::RegCloseKey, Op::Snapshot, Op::OpenProcess,
+          Op::QueryImageName, Op::CloseHandle, Op::OpenMutex, Op::OpenEvent, Op::OpenFileMapping,
+          Op::MapView, Op::UnmapView, Op::WaitForSingle, Op::WaitForMultiple, Op::ReleaseMutex,
+          Op::SetEvent, Op::ResetEvent, Op::ReadFile}) {
+        EXPECT_GT(healthy.calls.at(op), 0) << FaultInjectingSystem::nameOf(op);
+    }
+    const Baseline fixing = baselineOf(kApplyingFixes);
+
+    EXPECT_EQ(fixing.outcome, "written\n");
+    for (const Op op : {Op::RegOpenKey, Op::RegCreateKey, Op::RegSetValue, Op::RegCloseKey}) {
+        EXPECT_GT(fixing.calls.at(op), 0) << FaultInjectingSystem::nameOf(op);
+    }
+}
+
+TEST(FaultSweep, EveryAcquireOrQueryOfAHealthyRunFailedInTurn) {
+    sweep(kHealthyRun, false);
+}
+
+TEST(FaultSweep, EveryReleaseOfAHealthyRunFailedInTurn) {
+    sweep(kHealthyRun, true);
+}
+
+TEST(FaultSweep, EveryAcquireOrQueryOfApplyingFixesFailedInTurn) {
+    sweep(kApplyingFixes, false);
+}
+
+TEST(FaultSweep, EveryReleaseOfApplyingFixesFailedInTurn) {
+    sweep(kApplyingFixes, true);
+}
+
+}  // namespace
