@@ -89,7 +89,8 @@ TEST(CheckEngineProcesses, EngineWhosePathCannotBeObtainedIsStillListed) {
     EmulatedSystem system;
     // The first open fails as for a process that ended after the snapshot.
     addEngineProcess(system, 30, "C:\\A\\c2e.exe", u"c2e.exe");
-    system.failCall(EmulatedSystem::Operation::OpenProcess, 1);
+    FaultInjectingSystem faults(system);
+    faults.failCall(FaultInjectingSystem::Operation::OpenProcess, 1);
     EmulatedSystem::ProcessSetup silent;
     silent.exeName = u"lc2e.exe";
     silent.imagePath = "C:\\B\\lc2e.exe";
@@ -100,7 +101,7 @@ TEST(CheckEngineProcesses, EngineWhosePathCannotBeObtainedIsStillListed) {
     const std::string longPath = "C:\\" + std::string(300, 'x') + "\\creatures3.exe";
     addEngineProcess(system, 32, longPath, u"creatures3.exe");
     addEngineProcess(system, 33, "C:\\D\\engine.exe");
-    DiagnosticRunner runner(system);
+    DiagnosticRunner runner(faults);
 
     runner.checkEngineProcesses();
 
