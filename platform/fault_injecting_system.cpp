@@ -32,6 +32,13 @@ std::string_view FaultInjectingSystem::nameOf(Operation operation) {
         case Operation::AnsiToWide: return "ansiToWide";
         case Operation::ReadFile: return "readFile";
         case Operation::WineVersion: return "wineVersion";
+        case Operation::OwnWinePrefix: return "ownWinePrefix";
+        case Operation::HostFileId: return "hostFileId";
+        case Operation::HostProcesses: return "hostProcesses";
+        case Operation::HostProcessVariable: return "hostProcessVariable";
+        case Operation::HostProcessSockets: return "hostProcessSockets";
+        case Operation::HostReadFile: return "hostReadFile";
+        case Operation::TcpExchange: return "tcpExchange";
     }
     return "unknown";
 }
@@ -224,4 +231,43 @@ std::optional<std::string> FaultInjectingSystem::readFile(const std::string& pat
 std::optional<std::string> FaultInjectingSystem::wineVersion() {
     if (fails(Operation::WineVersion)) return std::nullopt;
     return target_.wineVersion();
+}
+
+std::optional<std::string> FaultInjectingSystem::ownWinePrefix() {
+    if (fails(Operation::OwnWinePrefix)) return std::nullopt;
+    return target_.ownWinePrefix();
+}
+
+std::optional<HostFileId> FaultInjectingSystem::hostFileId(const std::string& hostPath) {
+    if (fails(Operation::HostFileId)) return std::nullopt;
+    return target_.hostFileId(hostPath);
+}
+
+std::optional<std::vector<HostProcess>> FaultInjectingSystem::hostProcesses() {
+    if (fails(Operation::HostProcesses)) return std::nullopt;
+    return target_.hostProcesses();
+}
+
+std::optional<std::string> FaultInjectingSystem::hostProcessVariable(std::uint32_t pid,
+                                                                     const std::string& name) {
+    if (fails(Operation::HostProcessVariable)) return std::nullopt;
+    return target_.hostProcessVariable(pid, name);
+}
+
+std::optional<std::vector<std::uint64_t>> FaultInjectingSystem::hostProcessSockets(
+    std::uint32_t pid) {
+    if (fails(Operation::HostProcessSockets)) return std::nullopt;
+    return target_.hostProcessSockets(pid);
+}
+
+std::optional<std::string> FaultInjectingSystem::hostReadFile(const std::string& hostPath,
+                                                              std::size_t maxBytes) {
+    if (fails(Operation::HostReadFile)) return std::nullopt;
+    return target_.hostReadFile(hostPath, maxBytes);
+}
+
+TcpExchange FaultInjectingSystem::tcpExchange(std::uint16_t port, const std::string& request,
+                                              std::size_t maxReply, std::uint32_t timeoutMs) {
+    if (fails(Operation::TcpExchange)) return {};
+    return target_.tcpExchange(port, request, maxReply, timeoutMs);
 }

@@ -38,6 +38,13 @@ public:
         AnsiToWide,  // the measuring call returns 0
         ReadFile,
         WineVersion,  // reads as not Wine
+        OwnWinePrefix,
+        HostFileId,
+        HostProcesses,
+        HostProcessVariable,
+        HostProcessSockets,
+        HostReadFile,
+        TcpExchange,  // the connection fails
     };
     static constexpr std::array kOperations = {
         Operation::RegOpenKey,      Operation::RegQueryValue,  Operation::RegCreateKey,
@@ -105,6 +112,16 @@ public:
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
     std::optional<std::string> wineVersion() override;
+    std::optional<std::string> ownWinePrefix() override;
+    std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
+    std::optional<std::vector<HostProcess>> hostProcesses() override;
+    std::optional<std::string> hostProcessVariable(std::uint32_t pid,
+                                                   const std::string& name) override;
+    std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t pid) override;
+    std::optional<std::string> hostReadFile(const std::string& hostPath,
+                                            std::size_t maxBytes) override;
+    TcpExchange tcpExchange(std::uint16_t port, const std::string& request, std::size_t maxReply,
+                            std::uint32_t timeoutMs) override;
 
 private:
     // Counts one call of the operation; true when this call is to fail.
