@@ -23,6 +23,8 @@ std::string_view FaultInjectingSystem::nameOf(Operation operation) {
         case Operation::OpenFileMapping: return "openFileMapping";
         case Operation::MapView: return "mapViewOfFile";
         case Operation::UnmapView: return "unmapViewOfFile";
+        case Operation::CopyFromView: return "copyFromView";
+        case Operation::CopyToView: return "copyToView";
         case Operation::WaitForSingle: return "waitForSingleObject";
         case Operation::WaitForMultiple: return "waitForMultipleObjects";
         case Operation::ReleaseMutex: return "releaseMutex";
@@ -170,6 +172,16 @@ bool FaultInjectingSystem::unmapViewOfFile(const std::byte* address) {
     const bool failed = fails(Operation::UnmapView);
     const bool unmapped = target_.unmapViewOfFile(address);
     return !failed && unmapped;
+}
+
+bool FaultInjectingSystem::copyFromView(const std::byte* source, std::span<std::byte> destination) {
+    if (fails(Operation::CopyFromView)) return false;
+    return target_.copyFromView(source, destination);
+}
+
+bool FaultInjectingSystem::copyToView(std::byte* destination, std::span<const std::byte> source) {
+    if (fails(Operation::CopyToView)) return false;
+    return target_.copyToView(destination, source);
 }
 
 std::uint32_t FaultInjectingSystem::lastError() {

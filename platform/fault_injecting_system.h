@@ -29,6 +29,8 @@ public:
         OpenFileMapping,
         MapView,
         UnmapView,
+        CopyFromView,
+        CopyToView,
         WaitForSingle,
         WaitForMultiple,
         ReleaseMutex,
@@ -68,9 +70,9 @@ public:
     // The nth call (1-based, counted from now) of the operation fails: registry calls with
     // ERROR_ACCESS_DENIED (a registry close with ERROR_INVALID_HANDLE), opens with a null
     // handle, a view with an empty one, waits with WAIT_FAILED, the others with nothing or
-    // false. A failed call that is not a release changes nothing in the target. After a
-    // failed open, lastError tells what Windows tells for an object or process that has
-    // just gone: ERROR_FILE_NOT_FOUND, for OpenProcess ERROR_INVALID_PARAMETER.
+    // false (a copy without copying anything). A failed call that is not a release changes nothing
+    // in the target. After a failed open, lastError tells what Windows tells for an object or
+    // process that has just gone: ERROR_FILE_NOT_FOUND, for OpenProcess ERROR_INVALID_PARAMETER.
     void failCall(Operation operation, int nth);
     // Every call of the operation from now on fails.
     void failEveryCall(Operation operation) { failingAlways_.insert(operation); }
@@ -101,6 +103,8 @@ public:
                              std::uint32_t offsetLow, std::size_t bytes) override;
     bool unmapViewOfFile(const std::byte* address) override;
     std::uint32_t lastError() override;
+    bool copyFromView(const std::byte* source, std::span<std::byte> destination) override;
+    bool copyToView(std::byte* destination, std::span<const std::byte> source) override;
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override;
     std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
                                          std::uint32_t timeoutMs) override;

@@ -369,7 +369,6 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
-<<<<<<< HEAD
 TEST(EmulatedObjects, CopiesReachOnlyIntoOpenViewsWhosePagesCanBeRead) {
     EmulatedSystem system;
     const std::span<std::byte> memory = system.createFileMapping("Block", 32);
@@ -417,10 +416,7 @@ TEST(EmulatedObjects, CopiesReachOnlyIntoOpenViewsWhosePagesCanBeRead) {
     EXPECT_THROW(system.truncateBackingFile("Nothing"), std::out_of_range);
 }
 
-TEST(EmulatedObjects, InjectedFailuresHitTheNthCallOnly) {
-=======
 TEST(EmulatedObjects, AMappingThatRefusesViewsCanBeMadeToGiveThemAgain) {
->>>>>>> 84c80a4 (Fault injection moves out of the model into FaultInjectingSystem, a forwarding wrapper over any SystemApi; failed releases still release)
     EmulatedSystem system;
     system.createFileMapping("F", 16);
 

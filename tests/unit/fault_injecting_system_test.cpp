@@ -24,7 +24,7 @@ void furnish(EmulatedSystem& system) {
     system.addProcess({u"engine.exe", "C:\\Games\\engine.exe", 500, true, true, true});
     system.createMutex("M");
     system.createEvent("E", false, true);
-    system.createFileMapping("F", 64);
+    system.createFileMapping("F", 64)[0] = std::byte{'c'};
     system.addFile("C:\\f.cfg", "contents");
 }
 
@@ -156,6 +156,27 @@ std::vector<AcquireCase> acquireCases() {
              EXPECT_EQ(static_cast<bool>(view), !failed);
              EXPECT_EQ(view.size == 0, failed);
              if (view) system.unmapViewOfFile(view.address);
+             system.closeHandle(mapping);
+         }},
+        {Op::CopyFromView,
+         [](SystemApi& system, bool failed) {
+             const Handle mapping = open(system, Op::OpenFileMapping);
+             const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+             std::array<std::byte, 4> copy{};
+             EXPECT_EQ(system.copyFromView(view.address, copy), !failed);
+             EXPECT_EQ(copy[0], failed ? std::byte{0} : std::byte{'c'});
+             system.unmapViewOfFile(view.address);
+             system.closeHandle(mapping);
+         }},
+        {Op::CopyToView,
+         [](SystemApi& system, bool failed) {
+             const Handle mapping = open(system, Op::OpenFileMapping);
+             const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
+             const std::array<std::byte, 1> letter{std::byte{'x'}};
+             EXPECT_EQ(system.copyToView(view.address + 8, letter), !failed);
+             EXPECT_EQ(view.address[8], failed ? std::byte{0} : std::byte{'x'});
+             view.address[8] = std::byte{0};
+             system.unmapViewOfFile(view.address);
              system.closeHandle(mapping);
          }},
         // The event is signalled and auto-reset: a failed wait must not consume it.

@@ -126,10 +126,11 @@ TEST(FaultSweep, TheSweptRunsMakeEveryKindOfCallThatIsSwept) {
     const Baseline healthy = baselineOf(kHealthyRun);
     EXPECT_FALSE(healthy.outcome.empty());
     for (const Op op :
-         {Op::RegOpenKey, Op::RegQueryValue, Op::RegCloseKey, Op::Snapshot, Op::OpenProcess,
-          Op::QueryImageName, Op::CloseHandle, Op::OpenMutex, Op::OpenEvent, Op::OpenFileMapping,
-          Op::MapView, Op::UnmapView, Op::WaitForSingle, Op::WaitForMultiple, Op::ReleaseMutex,
-          Op::SetEvent, Op::ResetEvent, Op::ReadFile}) {
+         {Op::RegOpenKey,   Op::RegQueryValue,   Op::RegCloseKey,   Op::Snapshot,
+          Op::OpenProcess,  Op::QueryImageName,  Op::CloseHandle,   Op::OpenMutex,
+          Op::OpenEvent,    Op::OpenFileMapping, Op::MapView,       Op::UnmapView,
+          Op::CopyFromView, Op::CopyToView,      Op::WaitForSingle, Op::WaitForMultiple,
+          Op::ReleaseMutex, Op::SetEvent,        Op::ResetEvent,    Op::ReadFile}) {
         EXPECT_GT(healthy.calls.at(op), 0) << FaultInjectingSystem::nameOf(op);
     }
     const Baseline fixing = baselineOf(kApplyingFixes);
