@@ -45,6 +45,15 @@ std::string_view FaultInjectingSystem::nameOf(Operation operation) {
     return "unknown";
 }
 
+std::vector<Operation> FaultInjectingSystem::allOperations() {
+    std::vector<Operation> operations;
+    for (int value = 0;; ++value) {
+        const auto operation = static_cast<Operation>(value);
+        if (nameOf(operation) == "unknown") return operations;
+        operations.push_back(operation);
+    }
+}
+
 bool FaultInjectingSystem::releases(Operation operation) {
     return operation == Operation::RegCloseKey || operation == Operation::CloseHandle ||
            operation == Operation::UnmapView || operation == Operation::ReleaseMutex;

@@ -3,11 +3,11 @@
 // model, the host, Windows itself), so one sweep can fail every call of a whole run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/system_api.h"
 
@@ -48,15 +48,8 @@ public:
         HostReadFile,
         TcpExchange,  // the connection fails
     };
-    static constexpr std::array kOperations = {
-        Operation::RegOpenKey,      Operation::RegQueryValue,  Operation::RegCreateKey,
-        Operation::RegSetValue,     Operation::RegCloseKey,    Operation::Snapshot,
-        Operation::OpenProcess,     Operation::QueryImageName, Operation::CloseHandle,
-        Operation::OpenMutex,       Operation::OpenEvent,      Operation::OpenFileMapping,
-        Operation::MapView,         Operation::UnmapView,      Operation::WaitForSingle,
-        Operation::WaitForMultiple, Operation::ReleaseMutex,   Operation::SetEvent,
-        Operation::ResetEvent,      Operation::WideToUtf8,     Operation::ReadFile,
-    };
+    // Every operation, in the order above: the ones nameOf names.
+    static std::vector<Operation> allOperations();
 
     // The operation's name as the SystemApi spells it, for test messages.
     static std::string_view nameOf(Operation operation);

@@ -54,10 +54,10 @@ Baseline baselineOf(const Scenario& scenario) {
     DiagnosticRunner runner(faults);
     scenario.before(runner);
     std::map<Op, int> before;
-    for (const Op op : FaultInjectingSystem::kOperations) before[op] = faults.callCount(op);
+    for (const Op op : FaultInjectingSystem::allOperations()) before[op] = faults.callCount(op);
     Baseline baseline;
     baseline.outcome = scenario.swept(runner);
-    for (const Op op : FaultInjectingSystem::kOperations) {
+    for (const Op op : FaultInjectingSystem::allOperations()) {
         baseline.calls[op] = faults.callCount(op) - before[op];
     }
     return baseline;
@@ -67,7 +67,7 @@ Baseline baselineOf(const Scenario& scenario) {
 // failed.
 void sweep(const Scenario& scenario, bool releasing) {
     const Baseline healthy = baselineOf(scenario);
-    for (const Op op : FaultInjectingSystem::kOperations) {
+    for (const Op op : FaultInjectingSystem::allOperations()) {
         if (FaultInjectingSystem::releases(op) != releasing) continue;
         const int calls = healthy.calls.at(op);
         for (int position = 1; position <= calls; ++position) {
