@@ -4,20 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "host_support.h"
 
 namespace {
 
@@ -25,71 +21,6 @@ namespace fs = std::filesystem;
 
 // A folder name that would turn a terminal red and ring its bell.
 const std::string kHostileName = "\x1b[31mred\x07";
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quenlark-console-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A started child, killed and reaped when the test leaves by any path.
-class Child {
-public:
-    explicit Child(pid_t pid) : pid_(pid) {}
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_;
-};
-
-pid_t spawnWithOutput(const std::string& program, const std::vector<std::string>& arguments,
-                      int output) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (output >= 0) ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-    ::posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Reads `fd` to its end (a pipe's end, or EIO once a terminal's other side is closed).
-std::string readToEnd(int fd) {
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            output.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            return output;
-        }
-    }
-}
 
 // The report with standard output on a pseudo-terminal in raw mode (so that the terminal
 // adds no carriage returns), or on a pipe.
@@ -114,7 +45,7 @@ std::string reportThrough(bool terminal) {
     ::close(writeEnd);
     const std::string output = readToEnd(readEnd);
     ::close(readEnd);
-    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    if (pid > 0) waitFor(pid);
     return output;
 }
 
@@ -126,13 +57,11 @@ bool holdsControlBytesBesidesLineFeedAndTab(const std::string& text) {
 }
 
 TEST(ConsoleReport, ControlBytesAreWrittenOutOnATerminalAndKeptInAPipe) {
-    TempFolder folder;
+    TempFolder folder("quenlark-console-");
     ASSERT_FALSE(folder.path().empty());
     const fs::path hostile = folder.path() / kHostileName;
     fs::create_directory(hostile);
-    const fs::path engine = hostile / "engine.exe";
-    fs::copy_file("/bin/sleep", engine);
-    fs::permissions(engine, fs::perms::owner_all);
+    const fs::path engine = installEngineProgram(hostile);
     const Child child(spawnWithOutput(engine.string(), {engine.string(), "30"}, -1));
     ASSERT_GT(child.pid(), 0);
     const std::string pid = std::to_string(child.pid());

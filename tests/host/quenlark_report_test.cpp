@@ -14,12 +14,14 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/known_games.h"
+#include "host_support.h"
+#include "own_processes_system.h"
 #include "platform/host/host_system.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,23 +49,16 @@ Outcome runReport(const std::vector<std::string>& arguments, const std::string& 
 
     std::vector<std::string> words = {QUENLARK_REPORT_EXE};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
     Outcome outcome;
-    if (::posix_spawn(&pid, QUENLARK_REPORT_EXE, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
+    if (const pid_t pid = spawnProcess(QUENLARK_REPORT_EXE, words, &actions); pid > 0) {
+        const int status = waitFor(pid);
+        if (status >= 0 && WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     if (outputDevice.empty()) {
@@ -113,11 +108,29 @@ TEST(QuenlarkReport, AnyOtherArgumentIsAnError) {
     }
 }
 
-// The program prints what the runner reports on this machine. An engine may start or
-// stop between the two runs, so the whole text is compared only when neither found one.
+// The record of `testName` in a report: its line and the recommendation line under it,
+// if any; empty when the report has no such record.
+std::string recordIn(const std::string& report, const std::string& testName) {
+    const std::string start = "\n" + testName + std::string(40 - testName.size(), ' ') + " : ";
+    const std::size_t at = report.find(start);
+    if (at == std::string::npos) return {};
+    std::size_t end = report.find('\n', at + 1);
+    const std::string recommendation = "\n    Recommendation: ";
+    if (end != std::string::npos && report.compare(end, recommendation.size(), recommendation) == 0)
+        end = report.find('\n', end + 1);
+    return report.substr(at + 1, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The program prints what the runner reports on this machine. It sees every process here,
+// and other engines come and go all the time, so it is compared with a run in this
+// process over a system that shows none of them, in each record that no process can
+// change: with no registry and no named objects on this system, the platform, registry
+// and shared memory records read the same whatever runs. The records that follow from
+// the processes are proven over the same filter in engine_discovery_host_test.cpp.
 TEST(QuenlarkReport, PrintsTheReportOfOneRun) {
     HostSystem host;
-    DiagnosticRunner runner(host);
+    OwnProcessesSystem noProcesses(host, {});
+    DiagnosticRunner runner(noProcesses);
     runner.runAll();
     const std::string expected = runner.generateReport();
 
@@ -153,11 +166,20 @@ TEST(QuenlarkReport, PrintsTheReportOfOneRun) {
                                    "\\| Info: [0-9]+")))
         << printed[n - 1];
 
-    const bool anyEngine = !runner.processes.empty() ||
-                           run.out.find("\nEngine Processes Found:\n") != std::string::npos;
-    if (!anyEngine) {
-        EXPECT_EQ(run.out, expected);
+    std::vector<std::string> unchanging = {"Platform Detection", "Registry: Default Game"};
+    for (const std::string_view game : knownGameNames) {
+        unchanging.push_back("Registry: " + std::string(game));
+        unchanging.push_back("Shared Memory: " + std::string(game));
     }
+    for (const std::string& name : unchanging) {
+        const std::string record = recordIn(expected, name);
+        EXPECT_FALSE(record.empty()) << name;
+        EXPECT_EQ(recordIn(run.out, name), record) << name;
+    }
+    EXPECT_EQ(recordIn(expected, "Shared Memory: Creatures 3"),
+              "Shared Memory: Creatures 3               : FAIL - Memory object not found (no IPC "
+              "objects exist for this game)\n    Recommendation: Start Creatures 3 or ensure it "
+              "sets up IPC correctly\n");
 }
 
 TEST(QuenlarkReport, VersionPrintsTheBuildsVersion) {

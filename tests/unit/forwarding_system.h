@@ -1,5 +1,7 @@
-// A SystemApi that hands every call on to an EmulatedSystem. Tests derive from it to
-// watch one operation, or to make it throw, while the model does the real work.
+// A SystemApi that hands every call on to another system: an EmulatedSystem for most
+// tests (ForwardingSystem), the host system for the host tests. Tests derive from it to
+// watch one operation, make it throw or filter what it answers, while the system behind
+// it does the real work.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +10,10 @@
 
 #include "platform/emulated/emulated_system.h"
 
-class ForwardingSystem : public SystemApi {
+template <class Target>
+class ForwardingSystemOf : public SystemApi {
 public:
-    explicit ForwardingSystem(EmulatedSystem& target) : target_(target) {}
+    explicit ForwardingSystemOf(Target& target) : target_(target) {}
 
     std::int32_t regOpenKey(const std::string& subKey, std::uint32_t options, std::uint32_t access,
                             RegKey& key) override {
@@ -116,5 +119,7 @@ protected:
         return text;
     }
 
-    EmulatedSystem& target_;
+    Target& target_;
 };
+
+using ForwardingSystem = ForwardingSystemOf<EmulatedSystem>;
