@@ -179,9 +179,11 @@ for _ in 1 2 3; do
   sleep 0.2
 done
 xdotool key space
-# The run ends after the connection's 5 s time-out; a replayed click would start another
-# one right then.
-sleep 8
+# The run ends after the connection's 5 s time-out. Once the window takes messages again
+# its queued input has been handled; a replayed click would start a run right then.
+answered=$(probe wait-answering 'Quenlark v1.0') || die "the window did not answer again"
+echo "PASS: the window takes messages again ($answered)"
+sleep 2
 check "the clicks and the key press made during the run started no run" 2 "$(requests)"
 # The window answers again: one more click is one more run.
 xdotool mousemove "$refresh_x" "$refresh_y" click 1
@@ -190,7 +192,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 check "a click after the run starts the next run" 3 "$(requests)"
-sleep 6
+probe wait-answering 'Quenlark v1.0' >/dev/null || die "the window did not answer again"
 close_quenlark
 stop_engine
 

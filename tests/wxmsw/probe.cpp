@@ -12,6 +12,10 @@
 //                                     input closes ("held" on standard output once open)
 //   quenlark-probe icons EXE          the executable's first icon group (the one Explorer
 //                                     shows): its name, then one line per image, WxH BITS
+//   quenlark-probe wait-answering TITLE
+//                                     waits (up to 30 s) until the thread of the window with
+//                                     that title handles messages again, and says after how
+//                                     many milliseconds: "answered after N ms"
 //   quenlark-probe button-centre TITLE LABEL
 //                                     the screen position of the middle of the button with
 //                                     that label in the window with that title: "X Y"
@@ -165,6 +169,23 @@ int listIcons(const char* path) {
     return status;
 }
 
+int waitAnswering(const char* title) {
+    HWND frame = FindWindowW(nullptr, wide(title).c_str());
+    if (frame == nullptr) {
+        std::fprintf(stderr, "quenlark-probe: no window titled %s\n", title);
+        return 1;
+    }
+    const ULONGLONG started = GetTickCount64();
+    DWORD_PTR result = 0;
+    // A sent message is handled only where the thread takes its messages: not during a wait.
+    if (SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result) == 0) {
+        std::fprintf(stderr, "quenlark-probe: %s did not answer within 30 s\n", title);
+        return 1;
+    }
+    std::printf("answered after %llu ms\n", GetTickCount64() - started);
+    return 0;
+}
+
 struct ButtonSearch {
     std::wstring label;
     HWND found = nullptr;
@@ -205,10 +226,11 @@ int main(int argc, char** argv) {
     if (command == "clipboard-source" && argc == 2) return clipboardSource();
     if (command == "hold-clipboard" && argc == 2) return holdClipboard();
     if (command == "icons" && argc == 3) return listIcons(argv[2]);
+    if (command == "wait-answering" && argc == 3) return waitAnswering(argv[2]);
     if (command == "button-centre" && argc == 4) return buttonCentre(argv[2], argv[3]);
     std::fputs(
         "usage: quenlark-probe clipboard | clipboard-source | hold-clipboard | icons EXE |\n"
-        "       button-centre TITLE LABEL\n",
+        "       wait-answering TITLE | button-centre TITLE LABEL\n",
         stderr);
     return 2;
 }
