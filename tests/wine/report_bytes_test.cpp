@@ -1,15 +1,17 @@
 // quenlark-report.exe keeps the report's bytes when its standard output is a pipe or a
-// file: a control byte in a registry value reaches them as it is. (Only a console,
-// where GetConsoleMode succeeds, gets them written out as \xNN.)
+// file: a control byte in a registry value reaches them as it is. On a console (Wine
+// gives a program started on a terminal one) they are written out as \xNN.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/game_install.h"
 #include "support/registry_sandbox.h"
+#include "support/unix_files.h"
 
 namespace {
 
@@ -63,6 +65,64 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
     CloseHandle(reader);
     DeleteFileA(outputPath.c_str());
     EXPECT_EQ(written, piped);
+}
+
+std::string readWhole(const std::string& path) {
+    std::string text;
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) != FALSE && got > 0) {
+        text.append(chunk, got);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+// What Wine's console writes to a terminal around the text: cursor hiding and showing,
+// and a blank drawn as "erase, move one right".
+std::string withoutConsoleDrawing(std::string text) {
+    for (const std::string drawing : {"\x1b[?25l", "\x1b[?25h", "\r"}) {
+        for (std::size_t at; (at = text.find(drawing)) != std::string::npos;)
+            text.erase(at, drawing.size());
+    }
+    const std::string blank = "\x1b[K\x1b[1C";
+    for (std::size_t at; (at = text.find(blank)) != std::string::npos;)
+        text.replace(at, blank.size(), " ");
+    return text;
+}
+
+// The program started on a pseudo-terminal by the host's script(1), as a player starts
+// it from a terminal under Wine, its terminal output caught in a file.
+TEST(ReportProgramBytes, AConsoleGetsThemWrittenOut) {
+    RegistrySandbox sandbox;
+    ASSERT_TRUE(setStringValue("Software\\Gameware Development\\Creatures Engine", "Default Game",
+                               kHostileValue));
+    GameInstall folder("Report Console", "");
+    ASSERT_TRUE(folder.ready()) << folder.error();
+    const std::string capture = folder.directory() + "\\terminal.txt";
+    const std::optional<std::string> captureOnHost = unixPathOf(capture);
+    const std::optional<std::string> programOnHost = unixPathOf(reportProgramPath());
+    ASSERT_TRUE(captureOnHost && programOnHost);
+
+    startHostProgram(
+        "/usr/bin/script",
+        {"-qec", "stty cols 250; /usr/bin/wine '" + *programOnHost + "'", *captureOnHost});
+    std::string shown;
+    for (int waited = 0; waited < 30000; waited += 50) {
+        shown = withoutConsoleDrawing(readWhole(capture));
+        if (shown.find("| Info: ") != std::string::npos && shown.back() == '\n') break;
+        Sleep(50);
+    }
+    DeleteFileA(capture.c_str());
+
+    EXPECT_NE(shown.find("Registry: Default Game                   : PASS - Found: Docking "
+                         "Station\\x1B[31m\\x07\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("\x1b[31m"), std::string::npos) << shown;
 }
 
 }  // namespace

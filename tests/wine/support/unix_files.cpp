@@ -4,22 +4,6 @@
 
 namespace {
 
-// Starts a host program with its arguments (each quoted). Wine gives no handle that
-// waits for a host program, nor its exit code, so callers wait for what it makes.
-void runHostProgram(const std::string& program, std::initializer_list<std::string> args) {
-    std::string commandLine = program;
-    for (const std::string& arg : args) commandLine += " \"" + arg + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process) == FALSE) {
-        return;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-}
-
 // Opened without any access, which neither reads nor waits for a FIFO's writer.
 // (GetFileAttributesA fails on a link to a device under Wine, with status 87.)
 bool exists(const std::string& windowsPath) {
@@ -42,6 +26,20 @@ bool waitUntil(const std::string& windowsPath, bool present) {
 
 }  // namespace
 
+void startHostProgram(const std::string& program, std::initializer_list<std::string> args) {
+    std::string commandLine = program;
+    for (const std::string& arg : args) commandLine += " \"" + arg + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process) == FALSE) {
+        return;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
 std::optional<std::string> unixPathOf(const std::string& windowsPath) {
     using UnixFileName = char*(CDECL*)(LPCWSTR);
     const auto convert = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
@@ -61,20 +59,20 @@ std::optional<std::string> unixPathOf(const std::string& windowsPath) {
 bool makeUnixLink(const std::string& target, const std::string& windowsPath) {
     const std::optional<std::string> link = unixPathOf(windowsPath);
     if (!link) return false;
-    runHostProgram("/bin/ln", {"-sf", target, *link});
+    startHostProgram("/bin/ln", {"-sf", target, *link});
     return waitUntil(windowsPath, true);
 }
 
 bool makeUnixFifo(const std::string& windowsPath) {
     const std::optional<std::string> fifo = unixPathOf(windowsPath);
     if (!fifo) return false;
-    runHostProgram("/usr/bin/mkfifo", {*fifo});
+    startHostProgram("/usr/bin/mkfifo", {*fifo});
     return waitUntil(windowsPath, true);
 }
 
 bool removeUnixFile(const std::string& windowsPath) {
     const std::optional<std::string> file = unixPathOf(windowsPath);
     if (!file) return false;
-    runHostProgram("/bin/rm", {"-f", *file});
+    startHostProgram("/bin/rm", {"-f", *file});
     return waitUntil(windowsPath, false);
 }

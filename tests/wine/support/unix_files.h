@@ -3,9 +3,14 @@
 // Wine starts like any other. Only meaningful under Wine.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
+
+// Starts a host program with its arguments (each quoted). Wine gives no handle that
+// waits for a host program, nor its exit code, so callers wait for what it makes.
+void startHostProgram(const std::string& program, std::initializer_list<std::string> args);
 
 // The host path of a Windows path (wine_get_unix_file_name), or nothing.
 std::optional<std::string> unixPathOf(const std::string& windowsPath);
