@@ -12,6 +12,14 @@
 
 #include "app/ui_text.h"
 
+#ifndef __WXMSW__
+#include <wx/imagbmp.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include "app/application_icon_data.h"
+#endif
+
 namespace {
 
 // The smallest list, at 96 DPI: a few rows; the buttons set the smallest width.
@@ -28,16 +36,20 @@ wxColour rowColour(DiagnosticStatus status) {
     return *wxBLACK;
 }
 
-// The application icon, from the executable's resources (quenlark.rc.in). A program
-// built without them keeps the toolkit's default icon.
+// The application icon: from the executable's resources (quenlark.rc.in) on Windows, from
+// the bytes built into the program elsewhere. A program built without it keeps the
+// toolkit's default icon.
 void setApplicationIcon(wxFrame& frame) {
+    const wxLogNull quiet;  // a missing icon is not the user's concern
 #ifdef __WXMSW__
-    const wxLogNull quiet;  // a missing resource is not the user's concern
     const wxIconBundle icons("APPICON", nullptr);
-    if (!icons.IsEmpty()) frame.SetIcons(icons);
 #else
-    (void)frame;
+    if (wxImage::FindHandler(wxBITMAP_TYPE_ICO) == nullptr) wxImage::AddHandler(new wxICOHandler);
+    const std::span<const unsigned char> file = applicationIconFile();
+    wxMemoryInputStream stream(file.data(), file.size());
+    const wxIconBundle icons(stream, wxBITMAP_TYPE_ICO);
 #endif
+    if (!icons.IsEmpty()) frame.SetIcons(icons);
 }
 
 }  // namespace

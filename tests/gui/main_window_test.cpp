@@ -241,9 +241,8 @@ TEST_F(WindowTest, ClosingTheFrameDestroysTheWindowAndEndsTheApplication) {
     EXPECT_GT(wxGetApp().exitRequests(), exitsBefore);
 }
 
-#ifdef __WXMSW__
-// The executable's icon (its resources; the window tests carry the same) is the frame's,
-// in every size it comes in.
+// The application icon is the frame's, in every size it comes in (on Windows from the
+// executable's resources, which the window tests carry too).
 TEST_F(WindowTest, ShowsTheApplicationIconInEverySize) {
     openWindow();
     const wxIconBundle icons = window->GetIcons();
@@ -253,7 +252,8 @@ TEST_F(WindowTest, ShowsTheApplicationIconInEverySize) {
         EXPECT_EQ(icons.GetIconByIndex(i).GetHeight(), sizes.back());
     }
     EXPECT_EQ(sizes, (std::vector<int>{256, 48, 32, 16}));
+#ifdef __WXMSW__
     EXPECT_NE(::SendMessageW(static_cast<HWND>(window->GetHWND()), WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(::SendMessageW(static_cast<HWND>(window->GetHWND()), WM_GETICON, ICON_SMALL, 0), 0);
-}
 #endif
+}
