@@ -199,7 +199,7 @@ TEST_F(CommandTest, FixRegistryPartlyFailedListsEachErrorAndKeepsThePreviousRun)
     const auto written = system.registryValue(kCyberLifeGame, "Main Directory");
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(std::string(written->data.begin(), written->data.end()),
-              std::string("C:\\Games\\Docking Station") + '\0');
+              std::string("C:\\Games\\Docking Station\\Main") + '\0');
     EXPECT_EQ(window->diagnostics().results, results);
     EXPECT_EQ(listRows(window->list()), rows);
 }

@@ -3,6 +3,7 @@
 #include <wx/listctrl.h>
 
 #include "gui_support.h"
+#include "tests/support/healthy_session.h"
 
 namespace {
 
@@ -16,36 +17,13 @@ std::string cellText(wxListCtrl& list, long row, int column) {
 
 void installHealthyDockingStation(EmulatedSystem& system,
                                   std::function<EngineReply(const std::string& request)> handler) {
-    EngineSetup engine;
-    engine.handler = std::move(handler);
-    engine.gameName = "Docking Station";
-    engine.exeName = u"engine.exe";
-    engine.imagePath = kGameFolder + "\\engine.exe";
-    installEngine(system, engine);
-    system.addFile(kGameFolder + "\\machine.cfg",
-                   "\"Game Name\" \"Docking Station\"\r\n"
-                   "\"Main Directory\" \"" +
-                       kGameFolder +
-                       "\\\"\r\n"
-                       "\"Catalogue Directory\" \"" +
-                       kGameFolder + "\\Catalogue\\\"\r\n");
+    if (!handler) handler = [](const std::string&) { return EngineReply{}; };
+    installHealthyEngine(system, {kGameFolder, std::move(handler)});
 }
 
 void setDefaultGames(EmulatedSystem& system, const std::string& cyberLife,
                      const std::string& gameware) {
-    if (!cyberLife.empty()) {
-        system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
-                                 cyberLife);
-    }
-    if (!gameware.empty()) {
-        system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
-                                 gameware);
-    }
-    for (const char* company : {"CyberLife Technology", "Gameware Development"}) {
-        const std::string key = std::string("Software\\") + company + "\\Docking Station";
-        system.setRegistryString(key, "Main Directory", kGameFolder);
-        system.setRegistryString(key, "Catalogue Directory", kGameFolder + "\\Catalogue");
-    }
+    setHealthyRegistry(system, kGameFolder, cyberLife, gameware);
 }
 
 std::vector<std::vector<std::string>> listRows(wxListCtrl& list) {

@@ -12,14 +12,14 @@
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 
-// The Docking Station engine running from C:\Games\Docking Station, answering every
-// request (with `handler`, else with an empty reply and code 0), its machine.cfg naming
-// the game and both directories.
+// The healthy session's engine (tests/support/healthy_session.h) running from
+// C:\Games\Docking Station, answering every request (with `handler`, else with an empty
+// reply and code 0).
 void installHealthyDockingStation(
     EmulatedSystem& system,
     std::function<EngineReply(const std::string& request)> handler = nullptr);
-// "Default Game" under both company keys (an empty name leaves it unset), and the
-// Docking Station directories of the healthy engine under both.
+// The healthy session's keys for that engine, with these "Default Game" values under
+// the two company keys (an empty name leaves it unset).
 void setDefaultGames(EmulatedSystem& system, const std::string& cyberLife,
                      const std::string& gameware);
 

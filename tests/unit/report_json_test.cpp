@@ -84,8 +84,8 @@ TEST(ReportJson, CarriesTheWholeRunInReportOrder) {
                              {"imagePath", std::string(kHealthyFolder) + "\\engine.exe"}}})));
     EXPECT_EQ(document["detectedGame"],
               (Json{{"name", "Docking Station"},
-                    {"mainDirectory", kHealthyFolder},
-                    {"catalogueDirectory", std::string(kHealthyFolder) + "\\Catalogue"}}));
+                    {"mainDirectory", healthyMainDirectory(kHealthyFolder)},
+                    {"catalogueDirectory", healthyCatalogueDirectory(kHealthyFolder)}}));
 
     const auto& fixes = session.runner.registryFixes;
     ASSERT_EQ(document["registryFixes"].size(), fixes.size());

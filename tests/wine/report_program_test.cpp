@@ -68,22 +68,11 @@ TEST(ReportProgram, NoEngineRunning) {
 }
 
 TEST(ReportProgram, AHealthyDockingStation) {
-    RegistrySandbox sandbox;
-    RunningEngine docking("Docking Station",
-                          "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
-                          "\"Catalogue Directory\" \"Catalogue\"\r\n",
-                          {});
-    ASSERT_TRUE(docking.ready()) << docking.error();
+    HealthyDockingStation healthy;
+    ASSERT_TRUE(healthy.ready()) << healthy.error();
+    const RunningEngine& docking = healthy.running;
     const std::string main = docking.install.directory() + "\\Main";
     const std::string catalogue = docking.install.directory() + "\\Catalogue";
-    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
-        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Creatures Engine", "Default Game",
-                                   "Docking Station"));
-        ASSERT_TRUE(
-            setStringValue("Software\\" + company + "\\Docking Station", "Main Directory", main));
-        ASSERT_TRUE(setStringValue("Software\\" + company + "\\Docking Station",
-                                   "Catalogue Directory", catalogue));
-    }
     const std::string pid = std::to_string(docking.engine.pid());
 
     const std::string expected =

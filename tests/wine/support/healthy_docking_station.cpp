@@ -1,25 +1,12 @@
 #include "support/healthy_docking_station.h"
 
-namespace {
+#include "tests/support/healthy_session.h"
 
-const char* const kMachineCfg =
-    "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n"
-    "\"Catalogue Directory\" \"Catalogue\"\r\n";
-
-}  // namespace
-
-HealthyDockingStation::HealthyDockingStation() : running("Docking Station", kMachineCfg, {}) {
+HealthyDockingStation::HealthyDockingStation() : running(kHealthyGame, kHealthyMachineCfg, {}) {
     if (!running.ready()) return;
-    const std::string folder = running.install.directory();
     registrySet = true;
-    for (const std::string company : {"CyberLife Technology", "Gameware Development"}) {
-        const std::string software = "Software\\" + company;
-        registrySet =
-            registrySet &&
-            setStringValue(software + "\\Creatures Engine", "Default Game", "Docking Station") &&
-            setStringValue(software + "\\Docking Station", "Main Directory", folder + "\\Main") &&
-            setStringValue(software + "\\Docking Station", "Catalogue Directory",
-                           folder + "\\Catalogue");
+    for (const RegistryString& value : healthyRegistry(running.install.directory())) {
+        registrySet = registrySet && setStringValue(value.key, value.valueName, value.value);
     }
 }
 

@@ -1,6 +1,6 @@
-// A healthy Docking Station in the Wine prefix, as the soak and the benchmarks under Wine
-// use it: the engine emulator running from its game folder with a machine.cfg, and both
-// company keys pointing at that folder, so that a run goes down every success path.
+// The healthy session (tests/support/healthy_session.h) in the Wine prefix, as the soak,
+// the report program's tests and the benchmarks under Wine use it: the engine emulator
+// running from its game folder with the session's machine.cfg, and the session's keys.
 #pragma once
 
 #include <string>
