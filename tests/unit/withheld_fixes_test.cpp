@@ -159,6 +159,43 @@ TEST(WithheldFixes, AValueThatIsAlreadyRightIsNotNamed) {
     EXPECT_EQ(analysis.fixes[3].reason, "Gameware Development Main Directory is correct");
 }
 
+// An engine in a folder the code page cannot spell: its image path comes back from the
+// narrow query with '?' for those characters, and so does every directory resolved
+// against it. Such a folder is not what the narrow calls would write.
+TEST(WithheldFixes, DirectoriesInAFolderOutsideTheCodePageAreNotProposed) {
+    EmulatedSystem system;
+    EngineSetup engine;
+    engine.imagePath = "C:\\Games\\????\\engine.exe";
+    installEngine(system, engine);
+    system.addFile("C:\\Games\\????\\machine.cfg",
+                   "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" .\r\n"
+                   "\"Catalogue Directory\" Catalogue\r\n");
+    DiagnosticRunner runner(system);
+
+    runner.runAll();
+
+    const auto analysis = std::find_if(
+        runner.results.begin(), runner.results.end(),
+        [](const DiagnosticResult& r) { return r.testName == "Registry Mismatch Analysis"; });
+    ASSERT_NE(analysis, runner.results.end());
+    EXPECT_EQ(analysis->details,
+              "MISMATCH detected for 2 company name(s):\n"
+              "CyberLife Technology: Key not set (old tools will fail)\n"
+              "Gameware Development: Key not set (new tools will fail)\n"
+              "CyberLife Technology: Main Directory not proposed (holds '?': a folder name "
+              "outside the code page)\n"
+              "CyberLife Technology: Catalogue Directory not proposed (holds '?': a folder name "
+              "outside the code page)\n"
+              "Gameware Development: Main Directory not proposed (holds '?': a folder name "
+              "outside the code page)\n"
+              "Gameware Development: Catalogue Directory not proposed (holds '?': a folder name "
+              "outside the code page)\n");
+    const auto flagged = std::count_if(runner.registryFixes.begin(), runner.registryFixes.end(),
+                                       [](const RegistryFix& fix) { return fix.needsUpdate; });
+    EXPECT_EQ(flagged, 2);  // the two Default Game values only
+    EXPECT_TRUE(system.nothingOpen());
+}
+
 // The loop that was: the fix was written, read back as not found, and proposed again.
 TEST(WithheldFixes, AfterTheFixTheNextRunProposesNothing) {
     for (const std::string& mainValue :
