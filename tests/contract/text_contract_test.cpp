@@ -1,4 +1,5 @@
-// UTF-16 to UTF-8 as the engine-name comparison relies on it, lone surrogates included.
+// UTF-16 to UTF-8 as the engine-name comparison relies on it, lone surrogates included;
+// the ANSI code page to UTF-16 as the JSON report relies on it, every byte counted.
 #include <string>
 
 #include "implementations.h"
@@ -33,6 +34,30 @@ TYPED_TEST(TextContract, WideToUtf8ReplacesLoneSurrogatesAndStopsAtTheFirstZero)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(this->system().wideToUtf8(c.wide), std::optional<std::string>(c.utf8)) << c.what;
+    }
+}
+
+// The tests run where the ANSI code page is Windows-1252 (Wine in the C and English
+// locales, and the model): every byte is one character, the NUL and the five bytes 1252
+// leaves undefined included.
+TYPED_TEST(TextContract, AnsiToWideReadsWindows1252AndKeepsEveryByte) {
+    struct Case {
+        const char* what;
+        std::string ansi;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"empty", "", u""},
+        {"ASCII", "engine.exe", u"engine.exe"},
+        {"embedded and final zeros", std::string("a\0b\0", 4), std::u16string(u"a\0b\0", 4)},
+        {"the euro sign", "\x80", u"\u20ac"},
+        {"the undefined bytes", "\x81\x8d\x8f\x90\x9d", u"\u0081\u008d\u008f\u0090\u009d"},
+        {"letters of 0x8A and 0x9F", "\x8a\x9f", u"\u0160\u0178"},
+        {"Latin-1", "Kr\xe4he \xa0\xff", u"Kr\u00e4he \u00a0\u00ff"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(this->system().ansiToWide(c.ansi), std::optional<std::u16string>(c.wide))
+            << c.what;
     }
 }
 
