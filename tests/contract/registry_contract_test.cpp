@@ -111,4 +111,38 @@ TYPED_TEST(RegistryContract, AKeyThatMayNotBeWrittenRefusesOpeningToSetValues) {
     EXPECT_EQ(this->system().regCloseKey(opened), win::kSuccess);
 }
 
+// The narrow calls take key paths and value names as zero-terminated strings: a name
+// with an embedded NUL ends there.
+TYPED_TEST(RegistryContract, KeyPathsAndValueNamesEndAtAnEmbeddedNul) {
+    using namespace std::string_literals;
+    const std::string key = this->fixture.privateKey() + "\\Docking Station";
+    RegKey created = RegKey::Null;
+    ASSERT_EQ(this->system().regCreateKey(key + "\0\\Evil"s, win::kRegOptionNonVolatile,
+                                          win::kKeySetValue, created),
+              win::kSuccess);
+    const std::string text = "C:\\Games";
+    EXPECT_EQ(this->system().regSetValue(created, "Main Directory\0Evil"s, win::kRegSz,
+                                         reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                                         static_cast<std::uint32_t>(text.size() + 1)),
+              win::kSuccess);
+    EXPECT_EQ(this->system().regCloseKey(created), win::kSuccess);
+
+    // The key and the value were made under the names before the NUL.
+    for (const std::string& path : {key, key + "\0Other"s}) {
+        RegKey opened = RegKey::Null;
+        ASSERT_EQ(this->system().regOpenKey(path, 0, win::kKeyRead, opened), win::kSuccess);
+        for (const std::string& name : {"Main Directory"s, "Main Directory\0x"s}) {
+            std::array<std::uint8_t, 260> buffer{};
+            std::uint32_t size = 260;
+            EXPECT_EQ(this->system().regQueryValue(opened, name, nullptr, buffer.data(), &size),
+                      win::kSuccess);
+            EXPECT_EQ(size, text.size() + 1);
+        }
+        EXPECT_EQ(this->system().regCloseKey(opened), win::kSuccess);
+    }
+    RegKey evil = RegKey::Null;
+    EXPECT_EQ(this->system().regOpenKey(key + "\\Evil", 0, win::kKeyRead, evil),
+              win::kErrorFileNotFound);
+}
+
 }  // namespace

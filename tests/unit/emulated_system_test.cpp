@@ -13,7 +13,6 @@
 #include "connection/block_view.h"
 #include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_engine.h"
-#include "tests/support/registry_names_at_nul.h"
 
 namespace {
 
@@ -57,15 +56,6 @@ TEST(EmulatedRegistry, KeysAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(system.regCloseKey(key), win::kSuccess);
     EXPECT_TRUE(system.registryKeyExists("Software\\Gameware Development\\docking station"));
     EXPECT_EQ(system.registryTree().count("Software\\Gameware Development\\Docking Station"), 1u);
-    EXPECT_TRUE(system.nothingOpen());
-}
-
-TEST(EmulatedRegistry, KeyPathsAndValueNamesEndAtAnEmbeddedNul) {
-    EmulatedSystem system;
-    expectRegistryNamesEndAtNul(system);
-    EXPECT_TRUE(
-        system.registryValue("Software\\Gameware Development\\Docking Station", "Main Directory")
-            .has_value());
     EXPECT_TRUE(system.nothingOpen());
 }
 

@@ -16,7 +16,6 @@
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "tests/support/known_game_rows.h"
-#include "tests/support/registry_names_at_nul.h"
 
 namespace {
 
@@ -41,12 +40,6 @@ std::vector<RegistryFix> fixesFor(const std::string& current, bool needsUpdate,
                          needsUpdate});
     }
     return fixes;
-}
-
-TEST(RegistryOnWine, KeyPathsAndValueNamesEndAtAnEmbeddedNul) {
-    RegistrySandbox sandbox;
-    Win32System system;
-    expectRegistryNamesEndAtNul(system);
 }
 
 TEST(RegistryOnWine, TheFixerWritesWhatTheAnalysisProposesAndTheChecksReadItBack) {
