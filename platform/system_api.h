@@ -106,6 +106,7 @@ public:
     // MapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes); bytes 0 maps the whole
     // object. The view's size counts only the committed, readable pages from its start
     // (VirtualQuery on Windows); it may be 0 for a mapping whose pages are only reserved.
+    // Pages are whole: the view may reach past the object's end (30 bytes give 4096).
     virtual MappedView mapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                                      std::uint32_t offsetLow, std::size_t bytes) = 0;
     // UnmapViewOfFile(address)

@@ -40,8 +40,8 @@ std::uint32_t installEngine(EmulatedSystem& system, const EngineSetup& setup) {
     if (setup.createRequestEvent) system.createEvent(names.request, !setup.autoResetEvents);
     if (setup.createResultEvent) system.createEvent(names.result, !setup.autoResetEvents);
     if (setup.createMapping) {
-        const std::span<std::byte> memory =
-            system.createFileMapping(names.memory, setup.mappingSize);
+        const std::span<std::byte> memory = system.createReservedFileMapping(
+            names.memory, setup.mappingSize, setup.committedSize.value_or(setup.mappingSize));
         CreatureConnection::storeHeader(memory, {.magic = setup.magic,
                                                  .processId = pid,
                                                  .resultCode = 0,

@@ -25,6 +25,9 @@ struct EngineSetup {
     std::string imagePath = "C:\\Program Files\\Docking Station\\engine.exe";
     std::uint32_t bufferSize = 1024 * 1024 - CreatureConnection::kBlockHeaderSize;  // in the header
     std::size_t mappingSize = 1024 * 1024;  // real size of the mapping
+    // How much of the mapping is committed from its start (whole pages); the rest is only
+    // reserved. All of it when not set.
+    std::optional<std::size_t> committedSize;
     std::uint32_t magic = CreatureConnection::kBlockMagic;
     bool createMutex = true, createRequestEvent = true, createResultEvent = true,
          createMapping = true;

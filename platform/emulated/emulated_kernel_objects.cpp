@@ -36,12 +36,19 @@ void EmulatedSystem::createEvent(const std::string& name, bool manualReset,
 }
 
 std::span<std::byte> EmulatedSystem::createFileMapping(const std::string& name, std::size_t size) {
+    return createReservedFileMapping(name, size, size);
+}
+
+std::span<std::byte> EmulatedSystem::createReservedFileMapping(const std::string& name,
+                                                               std::size_t size,
+                                                               std::size_t committed) {
     auto object = std::make_shared<State::Object>();
     object->kind = State::Kind::Mapping;
     object->name = name;
-    // One spare byte so that even an empty mapping has an address.
-    object->memory.assign(size + 1, std::byte{0});
+    // Whole pages, and one spare byte so that even an empty mapping has an address.
+    object->memory.assign(wholePages(size) + 1, std::byte{0});
     object->size = size;
+    object->committed = wholePages(std::min(committed, size));
     const std::span<std::byte> memory(object->memory.data(), size);
     state_->objects[name] = std::move(object);
     return memory;
@@ -133,9 +140,16 @@ MappedView EmulatedSystem::mapViewOfFile(Handle mapping, std::uint32_t access,
     if (object.failMapView) return {};
     const std::uint64_t offset = (static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow;
     if (offset % kAllocationGranularity != 0 || offset > object.size) return {};
-    const std::size_t available = object.size - static_cast<std::size_t>(offset);
-    if (bytes > available || (bytes == 0 && available == 0)) return {};
-    const MappedView view{object.memory.data() + offset, bytes == 0 ? available : bytes};
+    const auto start = static_cast<std::size_t>(offset);
+    const std::size_t available = object.size - start;
+    if (available == 0) return {};
+    // The view covers whole pages, and may ask for any part of the object's last page;
+    // its size counts the committed pages from its start.
+    if (bytes > wholePages(object.size) - start) return {};
+    const std::size_t end = wholePages(start + (bytes == 0 ? available : bytes));
+    const std::size_t committedEnd = std::min(end, object.committed);
+    const MappedView view{object.memory.data() + offset,
+                          committedEnd > start ? committedEnd - start : 0};
     state_->views.push_back({view.address, view.size, entry->object});
     return view;
 }

@@ -54,6 +54,12 @@ inline std::string fileKey(const std::string& path) {
 
 constexpr std::size_t kMaxWaitObjects = 64;  // MAXIMUM_WAIT_OBJECTS
 constexpr std::uint64_t kAllocationGranularity = 0x10000;
+constexpr std::size_t kPageSize = 4096;
+
+// The whole pages that `bytes` bytes take up.
+constexpr std::size_t wholePages(std::size_t bytes) {
+    return (bytes + kPageSize - 1) / kPageSize * kPageSize;
+}
 constexpr std::uint32_t kFileMapAccessBits = 0x001F;  // the section rights a view asks for
 constexpr std::uintptr_t kFirstKernelHandle = 0x100;
 constexpr std::uintptr_t kFirstRegistryKey = 0x40000000;
@@ -89,8 +95,9 @@ struct EmulatedSystem::State {
         bool manualReset = false;
         bool signalled = false;
         // file mapping
-        std::vector<std::byte> memory;
+        std::vector<std::byte> memory;  // whole pages, zero past the object's size
         std::size_t size = 0;
+        std::size_t committed = 0;  // bytes from the start, whole pages; the rest is reserved
         bool failMapView = false;
         bool pagesFault = false;  // the backing file was cut short: every copy fails
     };
@@ -200,8 +207,9 @@ struct EmulatedSystem::State {
     // As Windows opens a named object: no such name is ERROR_FILE_NOT_FOUND, a name held
     // by an object of another kind ERROR_INVALID_HANDLE, rights the object does not grant
     // ERROR_ACCESS_DENIED.
-    Handle openObject(const std::string& name, Kind kind, std::uint32_t access) {
-        auto found = objects.find(name);
+    // The narrow open calls take a zero-terminated name: an embedded NUL ends it there.
+    Handle openObject(const std::string& nameAsPassed, Kind kind, std::uint32_t access) {
+        auto found = objects.find(nameAsPassed.substr(0, nameAsPassed.find('\0')));
         if (found == objects.end()) return failOpen(win::kErrorFileNotFound);
         if (found->second->kind != kind) return failOpen(win::kErrorInvalidHandle);
         const Object& object = *found->second;

@@ -76,7 +76,13 @@ public:
     void createMutex(const std::string& name, std::uint32_t ownerPid = 0);
     void createEvent(const std::string& name, bool manualReset, bool initiallySignalled = false);
     // A file mapping of `size` bytes, zero-filled; returns its memory for the test to fill.
+    // Like Windows it spans whole pages: a view of it covers `size` rounded up to 4096.
     std::span<std::byte> createFileMapping(const std::string& name, std::size_t size);
+    // A mapping of `size` bytes whose pages are only reserved (SEC_RESERVE) except the
+    // first `committed` bytes, rounded up to whole pages. A view spans only the committed
+    // pages from its start: none at all when nothing is committed.
+    std::span<std::byte> createReservedFileMapping(const std::string& name, std::size_t size,
+                                                   std::size_t committed);
     std::span<std::byte> fileMappingMemory(const std::string& name);
     // Opening the object succeeds only for access masks within `allowedAccess`; any other
     // open fails with ERROR_ACCESS_DENIED, as an object whose DACL refuses it. This,

@@ -49,7 +49,9 @@ bool readableProtection(DWORD protect) {
 
 // How many bytes from the start of a view are committed and readable: VirtualQuery's
 // regions walked from the base while they belong to the view. Pages that a peer only
-// reserved (SEC_RESERVE) are not counted, so nothing reads them as a block.
+// reserved (SEC_RESERVE) are not counted, so nothing reads them as a block. The count is
+// of whole pages, so it can reach past the end of the object the engine made: a 30-byte
+// mapping gives 4096 readable bytes, and those past its end read as zero.
 std::size_t readableBytesAt(void* view) {
     const auto* base = static_cast<const std::byte*>(view);
     std::size_t readable = 0;

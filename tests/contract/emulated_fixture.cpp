@@ -39,6 +39,11 @@ std::span<std::byte> EmulatedFixture::createMapping(const std::string& name, std
     return model_.createFileMapping(name, size);
 }
 
+void EmulatedFixture::createReservedMapping(const std::string& name, std::size_t size,
+                                            std::size_t committed) {
+    model_.createReservedFileMapping(name, size, committed);
+}
+
 void EmulatedFixture::createRefusingObject(ObjectKind kind, const std::string& name) {
     switch (kind) {
         case ObjectKind::Mutex: model_.createMutex(name); break;
@@ -52,5 +57,12 @@ RunningProcess EmulatedFixture::startProcess() {
     RunningProcess process{0, u"quenlark_contract_child.exe",
                            "C:\\Quenlark\\quenlark_contract_child.exe"};
     process.pid = model_.addProcess({process.exeName, process.imagePath});
+    return process;
+}
+
+RunningProcess EmulatedFixture::startRefusingProcess() {
+    RunningProcess process{0, u"quenlark_contract_child.exe",
+                           "C:\\Quenlark\\quenlark_contract_child.exe"};
+    process.pid = model_.addProcess({process.exeName, process.imagePath, 0, false, false, true});
     return process;
 }

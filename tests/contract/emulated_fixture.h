@@ -22,9 +22,12 @@ public:
     void createAbandonedMutex(const std::string& name) override;
     void createEvent(const std::string& name, bool manualReset, bool signalled) override;
     std::span<std::byte> createMapping(const std::string& name, std::size_t size) override;
+    void createReservedMapping(const std::string& name, std::size_t size,
+                               std::size_t committed) override;
     void createRefusingObject(ObjectKind kind, const std::string& name) override;
 
     RunningProcess startProcess() override;
+    RunningProcess startRefusingProcess() override;
 
     EmulatedSystem& model() { return model_; }
 

@@ -144,6 +144,26 @@ TYPED_TEST(ObjectContract, AnObjectThatGrantsNobodyAccessIsRefused) {
     }
 }
 
+TYPED_TEST(ObjectContract, ANameEndsAtItsFirstNul) {
+    const std::string name = this->fixture.uniqueName("Contract_cut");
+    this->fixture.createMutex(name);
+    this->fixture.createEvent(name + "_event", false, false);
+    SystemApi& system = this->system();
+    const Handle mutex = system.openMutex(win::kMutexAllAccess, false, name + '\0' + "junk");
+    const Handle event =
+        system.openEvent(win::kEventAllAccess, false, name + "_event" + '\0' + "_x");
+    EXPECT_NE(mutex, Handle::Null);
+    EXPECT_NE(event, Handle::Null);
+    for (const Handle handle : {mutex, event}) {
+        if (handle != Handle::Null) {
+            EXPECT_TRUE(system.closeHandle(handle));
+        }
+    }
+    // What comes before the NUL is the whole name: this one names nothing.
+    EXPECT_EQ(system.openMutex(win::kMutexAllAccess, false, name.substr(0, 3) + '\0' + name),
+              Handle::Null);
+}
+
 TYPED_TEST(ObjectContract, AnObjectIsOpenedOnlyAsItsOwnKind) {
     const std::string mutexName = this->fixture.uniqueName("Contract_kind");
     this->fixture.createMutex(mutexName);

@@ -59,4 +59,24 @@ TYPED_TEST(ProcessContract, AProcessOpenedOnlyToWaitCannotBeQueriedAndDoesNotSig
     EXPECT_FALSE(this->system().closeHandle(process));
 }
 
+TYPED_TEST(ProcessContract, OpeningAProcessThatRefusesGivesAccessDenied) {
+    const RunningProcess child = this->fixture.startRefusingProcess();
+    EXPECT_EQ(this->system().openProcess(win::kProcessQueryLimitedInformation, false, child.pid),
+              Handle::Null);
+    EXPECT_EQ(this->system().lastError(), static_cast<std::uint32_t>(win::kErrorAccessDenied));
+    // It is still listed.
+    const auto entries = this->system().snapshotProcesses();
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(std::count_if(entries->begin(), entries->end(),
+                            [&](const auto& entry) { return entry.pid == child.pid; }),
+              1);
+}
+
+TYPED_TEST(ProcessContract, OpeningAPidThatNoProcessHasGivesInvalidParameter) {
+    // Pids are multiples of 4 handed out from the bottom: this one is never in use.
+    EXPECT_EQ(this->system().openProcess(win::kProcessQueryLimitedInformation, false, 0x7FFFFFF0),
+              Handle::Null);
+    EXPECT_EQ(this->system().lastError(), static_cast<std::uint32_t>(win::kErrorInvalidParameter));
+}
+
 }  // namespace

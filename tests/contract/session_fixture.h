@@ -50,10 +50,16 @@ public:
     virtual void createEvent(const std::string& name, bool manualReset, bool signalled) = 0;
     // A mapping of `size` bytes, all committed; its memory as its creator sees it.
     virtual std::span<std::byte> createMapping(const std::string& name, std::size_t size) = 0;
+    // A mapping of `size` bytes whose pages are only reserved (SEC_RESERVE), except the
+    // first `committed` bytes (whole pages).
+    virtual void createReservedMapping(const std::string& name, std::size_t size,
+                                       std::size_t committed) = 0;
     // An object that exists but grants nobody any access (an empty DACL).
     virtual void createRefusingObject(ObjectKind kind, const std::string& name) = 0;
 
     // ---- Processes ----
     // A process that runs until the fixture ends.
     virtual RunningProcess startProcess() = 0;
+    // The same, but the process grants nobody any access (an empty DACL).
+    virtual RunningProcess startRefusingProcess() = 0;
 };

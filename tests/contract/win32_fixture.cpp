@@ -151,14 +151,43 @@ std::span<std::byte> Win32Fixture::createMapping(const std::string& name, std::s
     return {static_cast<std::byte*>(view), size};
 }
 
-void Win32Fixture::createRefusingObject(ObjectKind kind, const std::string& name) {
-    // A DACL without entries grants nobody anything; the creator keeps its own handle.
+void Win32Fixture::createReservedMapping(const std::string& name, std::size_t size,
+                                         std::size_t committed) {
+    const HANDLE mapping =
+        keep(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0,
+                                static_cast<DWORD>(size), name.c_str()),
+             "CreateFileMappingA " + name);
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view == nullptr) throw failure("MapViewOfFile " + name);
+    views_.push_back(view);
+    if (committed > 0 && VirtualAlloc(view, committed, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+        throw failure("VirtualAlloc " + name);
+    }
+}
+
+namespace {
+
+// A security descriptor whose DACL has no entries: it grants nobody anything. The
+// creator of an object keeps the handle that creating it gave.
+struct GrantingNothing {
     SECURITY_DESCRIPTOR descriptor{};
     ACL acl{};
-    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    InitializeAcl(&acl, sizeof acl, ACL_REVISION);
-    SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+
+    GrantingNothing() {
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+        InitializeAcl(&acl, sizeof acl, ACL_REVISION);
+        SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE);
+    }
+    GrantingNothing(const GrantingNothing&) = delete;
+    GrantingNothing& operator=(const GrantingNothing&) = delete;
+};
+
+}  // namespace
+
+void Win32Fixture::createRefusingObject(ObjectKind kind, const std::string& name) {
+    GrantingNothing nothing;
+    SECURITY_ATTRIBUTES& attributes = nothing.attributes;
     switch (kind) {
         case ObjectKind::Mutex:
             keep(CreateMutexA(&attributes, FALSE, name.c_str()), "CreateMutexA " + name);
@@ -177,6 +206,15 @@ void Win32Fixture::createRefusingObject(ObjectKind kind, const std::string& name
 // ---- Processes ----
 
 RunningProcess Win32Fixture::startProcess() {
+    return startChild(nullptr);
+}
+
+RunningProcess Win32Fixture::startRefusingProcess() {
+    GrantingNothing nothing;
+    return startChild(&nothing.attributes);
+}
+
+RunningProcess Win32Fixture::startChild(SECURITY_ATTRIBUTES* attributes) {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (length == 0 || length == MAX_PATH) throw failure("GetModuleFileNameA");
@@ -186,7 +224,7 @@ RunningProcess Win32Fixture::startProcess() {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (CreateProcessA(imagePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+    if (CreateProcessA(imagePath.c_str(), commandLine.data(), attributes, nullptr, FALSE,
                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) == FALSE) {
         throw failure("CreateProcessA " + imagePath);
     }

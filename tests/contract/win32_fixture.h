@@ -33,13 +33,18 @@ public:
     void createAbandonedMutex(const std::string& name) override;
     void createEvent(const std::string& name, bool manualReset, bool signalled) override;
     std::span<std::byte> createMapping(const std::string& name, std::size_t size) override;
+    void createReservedMapping(const std::string& name, std::size_t size,
+                               std::size_t committed) override;
     void createRefusingObject(ObjectKind kind, const std::string& name) override;
 
     RunningProcess startProcess() override;
+    RunningProcess startRefusingProcess() override;
 
 private:
     // Keeps a handle the fixture created; throws when creating it failed.
     HANDLE keep(HANDLE handle, const std::string& what);
+    // Starts this program suspended, with these attributes for the new process.
+    RunningProcess startChild(SECURITY_ATTRIBUTES* attributes);
 
     Win32System system_;
     bool onWine_ = false;

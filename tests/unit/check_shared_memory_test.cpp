@@ -53,8 +53,11 @@ void build(EmulatedSystem& system, const ObjectSet& set) {
     if (set.result) system.createEvent(game + "_result", false);
     if (set.resultRefused) system.restrictObjectAccess(game + "_result", win::kSynchronize);
     if (set.block != Block::None) {
-        const std::size_t size = set.block == Block::ShorterThanHeader ? 20 : 24 + 64;
-        std::byte* memory = system.createFileMapping(game + "_mem", size).data();
+        // A block whose pages are only reserved gives a view shorter than the header,
+        // whatever its memory holds.
+        const std::size_t committed = set.block == Block::ShorterThanHeader ? 0 : 24 + 64;
+        std::byte* memory =
+            system.createReservedFileMapping(game + "_mem", 24 + 64, committed).data();
         std::memcpy(memory, set.block == Block::WrongMagic ? "c2e#" : "c2e@", 4);
         std::memcpy(memory + 4, &set.blockPid, 4);
         if (set.block == Block::Unmappable) system.failMapView(game + "_mem");

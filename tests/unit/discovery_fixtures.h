@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -14,10 +15,10 @@
 // A mapping named after the game with "_mem", `size` bytes, whose header holds `magic`
 // and `pid` where the bytes fit.
 inline void addBlock(EmulatedSystem& system, const std::string& game, std::uint32_t pid,
-                     std::uint32_t magic = CreatureConnection::kBlockMagic,
-                     std::size_t size = 1024) {
-    const std::span<std::byte> memory =
-        system.createFileMapping(CreatureConnection::objectNamesFor(game).memory, size);
+                     std::uint32_t magic = CreatureConnection::kBlockMagic, std::size_t size = 1024,
+                     std::optional<std::size_t> committed = {}) {
+    const std::span<std::byte> memory = system.createReservedFileMapping(
+        CreatureConnection::objectNamesFor(game).memory, size, committed.value_or(size));
     if (size >= CreatureConnection::kMagicOffset + 4) {
         CreatureConnection::storeField(memory.data(), CreatureConnection::kMagicOffset, magic);
     }

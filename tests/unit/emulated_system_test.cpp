@@ -257,7 +257,7 @@ TEST(EmulatedObjects, OpenChecksKindAndAllowedAccess) {
     EXPECT_FALSE(system.mapViewOfFile(reader, win::kFileMapAllAccess, 0, 0, 0));
     const MappedView view = system.mapViewOfFile(reader, win::kFileMapRead, 0, 0, 0);
     ASSERT_TRUE(view);
-    EXPECT_EQ(view.size, 64u);
+    EXPECT_EQ(view.size, 4096u);  // whole pages
     EXPECT_EQ(view.address, system.fileMappingMemory("F").data());
 
     // An object removed by its owner lives on through the handles and views still open.
@@ -361,30 +361,31 @@ TEST(EmulatedObjects, WaitsThatCannotBeMadeFail) {
 
 TEST(EmulatedObjects, CopiesReachOnlyIntoOpenViewsWhosePagesCanBeRead) {
     EmulatedSystem system;
-    const std::span<std::byte> memory = system.createFileMapping("Block", 32);
+    // Two pages, of which the first is committed: the view is that page.
+    const std::span<std::byte> memory = system.createReservedFileMapping("Block", 8192, 32);
     std::memcpy(memory.data(), "c2e@", 4);
     const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, "Block");
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
     ASSERT_TRUE(view);
-    ASSERT_EQ(view.size, 32u);
+    ASSERT_EQ(view.size, 4096u);
 
     std::array<std::byte, 4> four{};
     EXPECT_TRUE(system.copyFromView(view.address, four));
     EXPECT_EQ(std::memcmp(four.data(), "c2e@", 4), 0);
     const std::array<std::byte, 4> written{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
-    EXPECT_TRUE(system.copyToView(view.address + 28, written));
-    EXPECT_EQ(std::memcmp(memory.data() + 28, written.data(), 4), 0);
+    EXPECT_TRUE(system.copyToView(view.address + 4092, written));
+    EXPECT_EQ(std::memcmp(memory.data() + 4092, written.data(), 4), 0);
     // Past the view's end, even by one byte, nothing is copied.
-    EXPECT_FALSE(system.copyFromView(view.address + 29, four));
-    EXPECT_FALSE(system.copyToView(view.address + 29, written));
-    EXPECT_FALSE(system.copyFromView(memory.data() + 32, four));
+    EXPECT_FALSE(system.copyFromView(view.address + 4093, four));
+    EXPECT_FALSE(system.copyToView(view.address + 4093, written));
+    EXPECT_FALSE(system.copyFromView(memory.data() + 4096, four));
 
     // A cut backing file: the view still maps with its size, but no copy goes through
     // and the memory stays as it was.
     system.truncateBackingFile("Block");
     const MappedView second = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second.size, 32u);
+    EXPECT_EQ(second.size, 4096u);
     EXPECT_FALSE(system.copyFromView(view.address, four));
     EXPECT_FALSE(system.copyFromView(second.address, four));
     const std::array<std::byte, 4> zeros{};
@@ -415,7 +416,7 @@ TEST(EmulatedObjects, AMappingThatRefusesViewsCanBeMadeToGiveThemAgain) {
     EXPECT_FALSE(system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0));
     system.failMapView("F", false);
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
-    EXPECT_EQ(view.size, 16u);
+    EXPECT_EQ(view.size, 4096u);
 
     EXPECT_TRUE(system.unmapViewOfFile(view.address));
     EXPECT_TRUE(system.closeHandle(mapping));

@@ -84,19 +84,21 @@ TEST(FindEngineDirectory, BlocksThatCannotLeadToAFolderArePassedOver) {
     struct BlockCase {
         const char* what;
         std::uint32_t magic;
-        std::size_t size;
+        std::size_t committed;
     };
     const BlockCase cases[] = {
         {"wrong magic", 0x40653264, 1024},
         {"magic bytes in the wrong order", 0x63326540, 1024},
         {"zeroed header", 0, 1024},
-        {"view smaller than the header", CreatureConnection::kBlockMagic, 8},
+        // Pages that are only reserved make a view that holds nothing, whatever bytes
+        // the mapping's memory has.
+        {"view smaller than the header", CreatureConnection::kBlockMagic, 0},
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.what);
         EmulatedSystem system;
         const std::uint32_t pid = addEngineProcess(system, 60, "C:\\DS\\engine.exe");
-        addBlock(system, "Docking Station", pid, c.magic, c.size);
+        addBlock(system, "Docking Station", pid, c.magic, 1024, c.committed);
         installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
 
         EXPECT_EQ(findEngineDirectory(system), "C:\\C3");

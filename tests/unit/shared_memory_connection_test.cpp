@@ -173,11 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectFailure{"BackingFileTruncated", noEngineChange,
                        [](EmulatedSystem& s) { s.truncateBackingFile(kMemory); },
                        "Invalid shared memory magic cookie"},
-        // A mapping shorter than the header, even one that starts with the magic, is
-        // never read past its end.
+        // A view shorter than the header (a mapping whose pages are only reserved), even
+        // of memory that starts with the magic, is never read past its end.
         ConnectFailure{"ViewShorterThanHeader", [](EngineSetup& e) { e.createMapping = false; },
                        [](EmulatedSystem& s) {
-                           std::memcpy(s.createFileMapping(kMemory, 20).data(), "c2e@", 4);
+                           std::memcpy(s.createReservedFileMapping(kMemory, 4096, 0).data(), "c2e@",
+                                       4);
                        },
                        "Invalid shared memory magic cookie"}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -276,6 +277,7 @@ struct BufferEdge {
     std::size_t mappingSize;
     std::size_t scriptLength;
     bool fits;
+    std::optional<std::size_t> committedSize = std::nullopt;
 };
 
 class BufferEdgeTest : public ::testing::TestWithParam<BufferEdge> {};
@@ -288,6 +290,7 @@ TEST_P(BufferEdgeTest, AScriptIsSentOnlyWhenItAndItsNulFitTheBlockAndTheView) {
     Engine engine;
     engine.setup.bufferSize = edge.bufferSize;
     engine.setup.mappingSize = edge.mappingSize;
+    engine.setup.committedSize = edge.committedSize;
     engine.reply.data = "ok";
     engine.install(system);
 
@@ -323,10 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BufferEdge{"EmptyScriptIsOneNul", 64, 24 + 64, 0, true},
                       BufferEdge{"BufferSmallerThanViewLimits", 32, 24 + 64, 31, true},
                       BufferEdge{"BufferSmallerThanViewRefuses", 32, 24 + 64, 32, false},
-                      BufferEdge{"BufferBeyondViewFitsTheView", 4096, 24 + 64, 63, true},
-                      BufferEdge{"BufferBeyondViewRefusesPastTheView", 4096, 24 + 64, 64, false},
+                      // The view ends with the committed page, before the buffer does.
+                      BufferEdge{"BufferBeyondViewFitsTheView", 8192, 8192, 4071, true, 4096},
+                      BufferEdge{"BufferBeyondViewRefusesPastTheView", 8192, 8192, 4072, false,
+                                 4096},
                       BufferEdge{"ZeroBufferRefusesEvenEmpty", 0, 24 + 64, 0, false},
-                      BufferEdge{"HeaderOnlyViewRefusesEvenEmpty", 4096, 24, 0, false}),
+                      // A view is whole pages: one page holds the header and 4072 bytes.
+                      BufferEdge{"OnePageViewRefusesPastItsEnd", 0xFFFFFFFF, 4096, 4072, false},
+                      BufferEdge{"OnePageViewFitsUpToItsEnd", 0xFFFFFFFF, 4096, 4071, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---- execute: the reply ----
@@ -395,6 +402,7 @@ struct OversizedReply {
     std::size_t mappingSize;
     std::uint32_t dataSize;
     std::size_t expectedLength;
+    std::optional<std::size_t> committedSize = std::nullopt;
 };
 
 class OversizedReplyTest : public ::testing::TestWithParam<OversizedReply> {};
@@ -407,6 +415,7 @@ TEST_P(OversizedReplyTest, IsCutToWhatTheBlockAndTheViewHold) {
     Engine engine;
     engine.setup.bufferSize = c.bufferSize;
     engine.setup.mappingSize = c.mappingSize;
+    engine.setup.committedSize = c.committedSize;
     engine.reply.data = "abc";
     engine.reply.dataSize = c.dataSize;
     engine.install(system);
@@ -428,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
     , OversizedReplyTest,
     ::testing::Values(OversizedReply{"BeyondTheView", 64, 24 + 64, 5000, 64},
                       OversizedReply{"BeyondTheBufferInsideTheView", 32, 24 + 64, 50, 32},
-                      OversizedReply{"BufferAndDataBeyondTheView", 4096, 24 + 64, 4096, 64},
+                      // The view ends with the committed page, before the buffer does.
+                      OversizedReply{"BufferAndDataBeyondTheView", 8192, 8192, 8192, 4072, 4096},
                       OversizedReply{"LargestDataSize", 64, 24 + 64, 0xFFFFFFFF, 64}),
     [](const auto& test) { return std::string(test.param.name); });
 
