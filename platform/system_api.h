@@ -115,6 +115,8 @@ public:
     // OpenProcess) left behind, so that ERROR_ACCESS_DENIED (the object or process is
     // there but refuses these rights) is told apart from ERROR_FILE_NOT_FOUND (no such
     // object). Ask right after the call that failed; after a success it means nothing.
+    // A failed QueryFullProcessImageNameA leaves ERROR_INSUFFICIENT_BUFFER when the path
+    // and its zero do not fit.
     virtual std::uint32_t lastError() = 0;
     // Copies out of and into a mapped view without ever faulting: ReadProcessMemory and
     // WriteProcessMemory on this process. False when some byte of the range cannot be read

@@ -81,7 +81,10 @@ bool EmulatedSystem::queryFullProcessImageName(Handle process, std::uint32_t fla
     if (!target.setup.queryable) return false;
     const std::string& path = target.setup.imagePath;
     const std::size_t capacity = std::min<std::size_t>(size, buffer.size());
-    if (path.size() + 1 > capacity) return false;
+    if (path.size() + 1 > capacity) {
+        state_->lastError = win::kErrorInsufficientBuffer;
+        return false;
+    }
     std::memcpy(buffer.data(), path.data(), path.size());
     buffer[path.size()] = '\0';
     size = static_cast<std::uint32_t>(path.size());

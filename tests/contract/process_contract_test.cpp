@@ -36,6 +36,8 @@ TYPED_TEST(ProcessContract, AnImageNameBufferTooSmallFailsAndLeavesTheSizeAlone)
         SCOPED_TRACE(tooSmall);
         std::uint32_t size = tooSmall;  // no room for the terminating zero
         EXPECT_FALSE(this->system().queryFullProcessImageName(process, 0, buffer, size));
+        EXPECT_EQ(this->system().lastError(),
+                  static_cast<std::uint32_t>(win::kErrorInsufficientBuffer));
         EXPECT_EQ(size, tooSmall);
     }
     std::uint32_t size = length + 1;
