@@ -8,6 +8,7 @@
 
 #include "cli/outside_text.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "forwarding_system.h"
 #include "platform/emulated/emulated_system.h"
 #ifndef _WIN32
 #include "platform/host/host_system.h"
@@ -159,6 +160,26 @@ TEST(ReportJson, WritesCodePageTextAsUtf8AndNulAsAnEscape) {
     EXPECT_EQ(document["registryFixes"][0]["current"], std::string("Dock\0ing", 8));
     EXPECT_EQ(document["registryFixes"][1]["company"], "");
     EXPECT_EQ(document["processes"][0]["imagePath"], "C:\\Spiele\\Kr\xc3\xa4he\\Kr\xc3\xa4he.exe");
+}
+
+// A system that refuses every conversion: ASCII is kept, every other byte is U+FFFD, and
+// the document is still valid.
+TEST(ReportJson, ARefusedConversionKeepsAsciiAndReplacesTheRest) {
+    class RefusingConversion final : public ForwardingSystem {
+    public:
+        using ForwardingSystem::ForwardingSystem;
+        std::optional<std::u16string> ansiToWide(const std::string&) override {
+            return std::nullopt;
+        }
+    };
+    EmulatedSystem model;
+    RefusingConversion system(model);
+    EXPECT_EQ(outsideTextToUtf8(system, std::string("Kr\xe4he\0\x80", 7)),
+              std::string("Kr\xef\xbf\xbdhe\0\xef\xbf\xbd", 11));
+    RunnerState state;
+    state.detectedGame = "Docking\xff";
+    const Json document = Json::parse(reportJson(state, system, judgeForScripts(state)));
+    EXPECT_EQ(document["detectedGame"]["name"], "Docking\xef\xbf\xbd");
 }
 
 #ifndef _WIN32
