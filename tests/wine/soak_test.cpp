@@ -3,50 +3,15 @@
 // path of any run shows in the process's handle count.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <winternl.h>
 
-#include <algorithm>
-#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/win32_system.h"
+#include "support/handle_count.h"
 #include "support/healthy_docking_station.h"
 
 namespace {
-
-// The handles this process holds. GetProcessHandleCount where it counts; Wine 8 answers
-// 0 there (it does not keep that count), so then the system's handle table is read and
-// the entries of this process counted.
-DWORD handleCount() {
-    DWORD count = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
-
-    using Query = LONG(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (query == nullptr) return 0;
-    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    std::vector<std::byte> buffer(64 * 1024);
-    for (;;) {
-        ULONG needed = 0;
-        const LONG status = query(SystemHandleInformation, buffer.data(),
-                                  static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kInfoLengthMismatch) {
-            buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed));
-            continue;
-        }
-        if (status != 0) return 0;
-        break;
-    }
-    const auto* table = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
-    const DWORD self = GetCurrentProcessId();
-    for (ULONG i = 0; i < table->Count; ++i) {
-        if (table->Handle[i].OwnerPid == self) ++count;
-    }
-    return count;
-}
 
 TEST(WineSoak, FiveHundredHealthyRunsKeepTheHandleCount) {
     HealthyDockingStation docking;
