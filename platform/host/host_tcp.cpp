@@ -16,10 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The milliseconds left until the deadline, 0 once it has passed.
+// The milliseconds left until the deadline, rounded up, 0 once it has passed.
 int remainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -29,8 +28,8 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
         pollfd entry{fd, events, 0};
         const int ready = ::poll(&entry, 1, remainingMs(deadline));
         if (ready > 0) return true;
-        if (ready == 0) return false;
-        if (errno != EINTR) return false;
+        if (ready == 0 && Clock::now() >= deadline) return false;
+        if (ready < 0 && errno != EINTR) return false;
     }
 }
 

@@ -19,21 +19,27 @@ enum class Ready { Yes, No, Error };
 
 // Waits until the socket can be written (a connect ended, room to send) or read.
 Ready waitFor(SOCKET socket, bool forWriting, ULONGLONG deadline) {
-    fd_set wanted;
-    fd_set failed;
-    FD_ZERO(&wanted);
-    FD_ZERO(&failed);
-    FD_SET(socket, &wanted);
-    FD_SET(socket, &failed);
-    const DWORD left = remainingMs(deadline);
-    timeval wait{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
-    const int ready =
-        select(0, forWriting ? nullptr : &wanted, forWriting ? &wanted : nullptr, &failed, &wait);
-    if (ready == SOCKET_ERROR) return Ready::Error;
-    if (ready == 0) return Ready::No;
-    // A connect that failed shows in the error set.
-    if (FD_ISSET(socket, &failed)) return Ready::Error;
-    return Ready::Yes;
+    for (;;) {
+        fd_set wanted;
+        fd_set failed;
+        FD_ZERO(&wanted);
+        FD_ZERO(&failed);
+        FD_SET(socket, &wanted);
+        FD_SET(socket, &failed);
+        const DWORD left = remainingMs(deadline);
+        timeval wait{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
+        const int ready = select(0, forWriting ? nullptr : &wanted, forWriting ? &wanted : nullptr,
+                                 &failed, &wait);
+        if (ready == SOCKET_ERROR) return Ready::Error;
+        if (ready == 0) {
+            // select may wake a little early: the deadline decides.
+            if (remainingMs(deadline) == 0) return Ready::No;
+            continue;
+        }
+        // A connect that failed shows in the error set.
+        if (FD_ISSET(socket, &failed)) return Ready::Error;
+        return Ready::Yes;
+    }
 }
 
 TcpExchange exchangeOn(SOCKET socket, std::uint16_t port, const std::string& request,

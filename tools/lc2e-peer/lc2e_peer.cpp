@@ -15,6 +15,7 @@
 //   --delay MS         the tick: how long the answer waits (default 50)
 //   --ready FILE       once listening, write "PID PORT\n" to FILE
 //   --lifetime S       exit after S seconds (default 60)
+//   --log FILE         append each request taken (up to its "rscr" line) to FILE
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -44,6 +45,7 @@ struct Options {
     int delayMs = 50;
     std::string readyFile;
     int lifetimeSeconds = 60;
+    std::string logFile;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -69,6 +71,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.readyFile = argv[++i];
         } else if (option == "--lifetime") {
             options.lifetimeSeconds = std::atoi(argv[++i]);
+        } else if (option == "--log") {
+            options.logFile = argv[++i];
         } else {
             return false;
         }
@@ -137,6 +141,7 @@ void sendAll(int fd, const std::string& text) {
 // One client: the CAOS lines up to "rscr", then the answer the mode asks for.
 void serve(int client, const Options& options) {
     std::string pending;
+    std::string request;
     std::vector<std::string> lines;
     bool complete = false;
     char chunk[4096];
@@ -147,6 +152,7 @@ void serve(int client, const Options& options) {
         std::size_t end;
         while ((end = pending.find('\n')) != std::string::npos) {
             std::string line = pending.substr(0, end);
+            request += pending.substr(0, end + 1);
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line == "rscr") {
@@ -157,6 +163,9 @@ void serve(int client, const Options& options) {
         }
     }
     if (!complete) return;
+    if (!options.logFile.empty()) {
+        std::ofstream(options.logFile, std::ios::binary | std::ios::app) << request;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
     if (options.mode == "answer") {
         sendAll(client, replyTo(lines));

@@ -1,0 +1,115 @@
+// The search beyond the session in the native build, on this machine's real /proc and
+// TCP: the stand-in for lc2e, started with its port files under a private HOME. Other
+// engines may run here, so the host's process list is cut to the processes started by
+// each test.
+#if defined(__linux__)
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/host/host_system.h"
+#include "tests/support/host_filter_system.h"
+#include "tests/support/native_lc2e_peer.h"
+
+namespace {
+
+const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+
+std::string failAdvice() {
+    return "Windows tools reach the Linux engine only through a bridge that hosts its shared "
+           "memory in their own Wine prefix; native tools use the port in "
+           "~/.creaturesengine/port";
+}
+
+std::string adviceFor(std::uint16_t port) {
+    return "Windows tools reach the Linux engine only through a bridge that hosts its shared "
+           "memory in their own Wine prefix; native tools use port " +
+           std::to_string(port);
+}
+
+std::vector<DiagnosticResult> scanFor(const NativeLc2ePeer& peer) {
+    HostSystem host;
+    HostFilterSystem system(host, peer.folder() + "/");
+    DiagnosticRunner runner(system);
+    runner.checkHostEngines();
+    return runner.results;
+}
+
+std::vector<DiagnosticResult> oneRow(DiagnosticStatus status, const std::string& details,
+                                     const std::string& recommendation) {
+    return {{"Linux Engine (lc2e)", details, status, DiagnosticCategory::Process, recommendation}};
+}
+
+std::string who(const NativeLc2ePeer& peer) {
+    return "lc2e (PID " + std::to_string(peer.pid()) + ")";
+}
+
+TEST(HostEngines, Lc2eThatAnswersOnItsPortWarnsThatWindowsToolsCannotReachIt) {
+    NativeLc2ePeer peer({});
+    ASSERT_TRUE(peer.ready());
+
+    EXPECT_EQ(scanFor(peer), oneRow(DiagnosticStatus::Warn,
+                                    who(peer) + " answered on port " + std::to_string(peer.port()),
+                                    adviceFor(peer.port())));
+    EXPECT_EQ(peer.requests(), kRequest);
+}
+
+TEST(HostEngines, ABadPortFileGivesAClearRow) {
+    for (const std::string& text :
+         {std::string(), std::string("not a port"), std::string("70000"), std::string(5000, '9')}) {
+        NativeLc2ePeer peer({"--port-file", text});
+        ASSERT_TRUE(peer.ready());
+        EXPECT_EQ(scanFor(peer), oneRow(DiagnosticStatus::Fail,
+                                        who(peer) + ": " + peer.home() +
+                                            "/.creaturesengine/port holds no valid port",
+                                        failAdvice()))
+            << text.substr(0, 20);
+        EXPECT_EQ(peer.requests(), "");
+    }
+}
+
+// The port file names the port of another program: that program gets no CAOS.
+TEST(HostEngines, APortFileNamingAnotherProgramsPortSendsItNothing) {
+    NativeLc2ePeer other({"--no-port-file"}, "other-program");
+    ASSERT_TRUE(other.ready());
+    NativeLc2ePeer peer({"--port-file", std::to_string(other.port())});
+    ASSERT_TRUE(peer.ready());
+
+    EXPECT_EQ(scanFor(peer), oneRow(DiagnosticStatus::Fail,
+                                    who(peer) + ": port " + std::to_string(other.port()) +
+                                        " is not one of its own sockets; no CAOS sent",
+                                    failAdvice()));
+    EXPECT_EQ(other.requests(), "");
+    EXPECT_EQ(peer.requests(), "");
+}
+
+TEST(HostEngines, Lc2eThatNeverAnswersFailsAfterFiveSeconds) {
+    NativeLc2ePeer peer({"--mode", "silent"});
+    ASSERT_TRUE(peer.ready());
+    const auto start = std::chrono::steady_clock::now();
+
+    EXPECT_EQ(scanFor(peer), oneRow(DiagnosticStatus::Fail,
+                                    who(peer) + ": no answer on port " +
+                                        std::to_string(peer.port()) + " within 5000 ms",
+                                    adviceFor(peer.port())));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(5000));
+    EXPECT_LT(took, std::chrono::milliseconds(6000));
+}
+
+TEST(HostEngines, Lc2eThatNeverStopsAnsweringIsCutAtOneMebibyte) {
+    NativeLc2ePeer peer({"--mode", "endless"});
+    ASSERT_TRUE(peer.ready());
+
+    EXPECT_EQ(scanFor(peer), oneRow(DiagnosticStatus::Fail,
+                                    who(peer) + ": the answer on port " +
+                                        std::to_string(peer.port()) + " is longer than 1 MiB",
+                                    adviceFor(peer.port())));
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,185 @@
+// The host system beyond the session, on this machine: a real stand-in for lc2e (its
+// process, environment, sockets and port), real files, real TCP.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/host/host_system.h"
+#include "tests/support/native_lc2e_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+
+// The inode of the socket listening on 127.0.0.1:port, from /proc/net/tcp; 0 if none.
+std::uint64_t listenerInode(HostSystem& host, std::uint16_t port) {
+    const std::optional<std::string> table = host.hostReadFile("/proc/net/tcp", 16 << 20);
+    if (!table) return 0;
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::istringstream lines(*table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string sl, address, remote, state, queues, timer, retransmits, uid, timeout;
+        std::uint64_t inode = 0;
+        if (fields >> sl >> address >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode &&
+            address == local && state == "0A") {
+            return inode;
+        }
+    }
+    return 0;
+}
+
+TEST(HostBeyondTheSession, IsNotWineAndRunsInNoPrefix) {
+    HostSystem host;
+    EXPECT_EQ(host.wineVersion(), std::nullopt);
+    EXPECT_EQ(host.ownWinePrefix(), std::nullopt);
+}
+
+TEST(HostBeyondTheSession, SeesTheProcessItsEnvironmentAndItsListeningSocket) {
+    NativeLc2ePeer peer({});
+    ASSERT_TRUE(peer.ready());
+    HostSystem host;
+
+    const std::optional<std::vector<HostProcess>> processes = host.hostProcesses();
+    ASSERT_TRUE(processes.has_value());
+    const auto listed = std::find_if(processes->begin(), processes->end(),
+                                     [&](const HostProcess& p) { return p.pid == peer.pid(); });
+    ASSERT_NE(listed, processes->end());
+    EXPECT_EQ(listed->argv0, peer.folder() + "/lc2e");
+
+    EXPECT_EQ(host.hostProcessVariable(peer.pid(), "HOME"), peer.home());
+    EXPECT_EQ(host.hostProcessVariable(peer.pid(), "HOM"), std::nullopt);
+    EXPECT_EQ(host.hostProcessVariable(peer.pid(), "WINEPREFIX"), std::nullopt);
+
+    const std::uint64_t inode = listenerInode(host, peer.port());
+    ASSERT_NE(inode, 0u);
+    const std::optional<std::vector<std::uint64_t>> sockets = host.hostProcessSockets(peer.pid());
+    ASSERT_TRUE(sockets.has_value());
+    EXPECT_NE(std::find(sockets->begin(), sockets->end(), inode), sockets->end());
+    // This process does not hold that socket.
+    const std::optional<std::vector<std::uint64_t>> mine =
+        host.hostProcessSockets(static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(mine.has_value());
+    EXPECT_EQ(std::find(mine->begin(), mine->end(), inode), mine->end());
+
+    EXPECT_EQ(host.hostReadFile(peer.home() + "/.creaturesengine/port", 64),
+              std::to_string(peer.port()) + "\n");
+}
+
+TEST(HostBeyondTheSession, AGoneProcessHasNoEnvironmentOrSockets) {
+    std::uint32_t pid = 0;
+    {
+        NativeLc2ePeer peer({});
+        ASSERT_TRUE(peer.ready());
+        pid = peer.pid();
+    }
+    HostSystem host;
+    EXPECT_EQ(host.hostProcessVariable(pid, "HOME"), std::nullopt);
+    EXPECT_EQ(host.hostProcessSockets(pid), std::nullopt);
+}
+
+TEST(HostBeyondTheSession, FileReadsAreBoundedAndOnlyOfRegularFiles) {
+    NativeLc2ePeer scratch({"--no-port-file"});  // only for its folder
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::string folder = scratch.folder();
+    std::ofstream(folder + "/long", std::ios::binary) << std::string(100000, '7');
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    HostSystem host;
+
+    EXPECT_EQ(host.hostReadFile(folder + "/long", 10), std::string(10, '7'));
+    EXPECT_EQ(host.hostReadFile(folder + "/long", 1 << 20), std::string(100000, '7'));
+    // A FIFO with no writer would block; a directory is not a file; a relative path
+    // names nothing on the host.
+    const auto start = Clock::now();
+    EXPECT_EQ(host.hostReadFile(folder + "/fifo", 10), std::nullopt);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(host.hostReadFile(folder, 10), std::nullopt);
+    EXPECT_EQ(host.hostReadFile("proc/net/tcp", 10), std::nullopt);
+    EXPECT_EQ(host.hostReadFile(folder + "/absent", 10), std::nullopt);
+}
+
+TEST(HostBeyondTheSession, FileIdentityFollowsLinksAndTellsDirectoriesApart) {
+    NativeLc2ePeer scratch({"--no-port-file"});
+    ASSERT_FALSE(scratch.folder().empty());
+    const std::string folder = scratch.folder();
+    fs::create_directory(folder + "/prefix");
+    fs::create_directory(folder + "/other");
+    fs::create_directory_symlink(folder + "/prefix", folder + "/link");
+    HostSystem host;
+
+    const std::optional<HostFileId> prefix = host.hostFileId(folder + "/prefix");
+    ASSERT_TRUE(prefix.has_value());
+    EXPECT_EQ(host.hostFileId(folder + "/link"), prefix);
+    EXPECT_EQ(host.hostFileId(folder + "/prefix/"), prefix);
+    EXPECT_NE(host.hostFileId(folder + "/other"), prefix);
+    EXPECT_EQ(host.hostFileId(folder + "/absent"), std::nullopt);
+}
+
+TEST(HostBeyondTheSession, TcpExchangeWithAnAnsweringPeer) {
+    NativeLc2ePeer peer({"--delay", "20"});
+    ASSERT_TRUE(peer.ready());
+    HostSystem host;
+    const TcpExchange answer = host.tcpExchange(peer.port(), kRequest, 1 << 20, 5000);
+    EXPECT_EQ(answer.outcome, TcpOutcome::Closed);
+    EXPECT_EQ(answer.reply, "DiagnosticTest");
+    EXPECT_EQ(peer.requests(), kRequest);
+}
+
+TEST(HostBeyondTheSession, TcpExchangeEndsOnTimeBoundAndClosedWithoutReply) {
+    struct Case {
+        std::string mode;
+        std::size_t maxReply;
+        TcpOutcome outcome;
+        std::size_t replySize;
+    };
+    const Case cases[] = {
+        {"silent", 1 << 20, TcpOutcome::TimedOut, 0},
+        {"endless", 1 << 20, TcpOutcome::TooLong, 1 << 20},
+        {"endless", 10, TcpOutcome::TooLong, 10},
+        {"close", 1 << 20, TcpOutcome::Closed, 0},
+    };
+    for (const Case& c : cases) {
+        NativeLc2ePeer peer({"--mode", c.mode, "--delay", "0"});
+        ASSERT_TRUE(peer.ready()) << c.mode;
+        HostSystem host;
+        const auto start = Clock::now();
+        const TcpExchange answer = host.tcpExchange(peer.port(), kRequest, c.maxReply, 300);
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(answer.outcome, c.outcome) << c.mode;
+        EXPECT_EQ(answer.reply.size(), c.replySize) << c.mode;
+        EXPECT_LT(took, std::chrono::milliseconds(2000)) << c.mode;
+        if (c.outcome == TcpOutcome::TimedOut) {
+            EXPECT_GE(took, std::chrono::milliseconds(300));
+        }
+    }
+}
+
+TEST(HostBeyondTheSession, TcpExchangeWithNothingListeningIsRefused) {
+    std::uint16_t port = 0;
+    {
+        NativeLc2ePeer peer({"--no-port-file"});
+        ASSERT_TRUE(peer.ready());
+        port = peer.port();
+    }  // gone, and its port with it
+    HostSystem host;
+    EXPECT_EQ(host.tcpExchange(port, kRequest, 1 << 20, 2000).outcome, TcpOutcome::Refused);
+}
+
+}  // namespace
+
+#endif
