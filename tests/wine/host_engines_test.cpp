@@ -1,0 +1,261 @@
+// Beyond this session under Wine, through Win32System: the host's processes, files and
+// sockets through Z:, TCP through Winsock, an engine in another prefix with a wineserver
+// of its own, and the stand-in for the Linux engine. Every process of the host is seen
+// here, other engines included, so the checks see only the processes each test started.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "platform/win32/win32_system.h"
+#include "support/build_paths.h"
+#include "support/child_process.h"
+#include "support/host_lc2e_peer.h"
+#include "support/host_shell.h"
+#include "support/prefix_engine.h"
+#include "support/registry_sandbox.h"
+#include "tests/support/host_filter_system.h"
+
+namespace {
+
+const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+
+std::vector<DiagnosticResult> scanFor(const std::string& folder) {
+    Win32System windows;
+    HostFilterSystem system(windows, folder + "/");
+    DiagnosticRunner runner(system);
+    runner.checkHostEngines();
+    return runner.results;
+}
+
+std::string adviceFor(std::uint16_t port) {
+    return "Windows tools reach the Linux engine only through a bridge that hosts its shared "
+           "memory in their own Wine prefix; native tools use port " +
+           std::to_string(port);
+}
+
+// The one host process whose argv[0] begins with `folder`, or none.
+std::optional<HostProcess> hostProcessIn(const std::string& folder) {
+    Win32System windows;
+    HostFilterSystem system(windows, folder + "/");
+    const std::optional<std::vector<HostProcess>> processes = system.hostProcesses();
+    if (!processes || processes->size() != 1) return std::nullopt;
+    return processes->front();
+}
+
+std::uint64_t listenerInode(SystemApi& system, std::uint16_t port) {
+    const std::optional<std::string> table = system.hostReadFile("/proc/net/tcp", 16 << 20);
+    if (!table) return 0;
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::istringstream lines(*table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string sl, address, remote, state, queues, timer, retransmits, uid, timeout;
+        std::uint64_t inode = 0;
+        if (fields >> sl >> address >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode &&
+            address == local && state == "0A") {
+            return inode;
+        }
+    }
+    return 0;
+}
+
+// ---- The seam ----
+
+TEST(Win32SystemHost, ItsOwnPrefixIsTheDirectoryOfWineprefix) {
+    Win32System system;
+    const std::optional<std::string> own = system.ownWinePrefix();
+    ASSERT_TRUE(own.has_value());
+    const std::optional<HostFileId> id = system.hostFileId(*own);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(system.hostFileId(ownPrefixPath()), id);
+    EXPECT_EQ(system.hostFileId(ownPrefixPath() + "/"), id);
+    EXPECT_NE(system.hostFileId(ownPrefixPath() + "/drive_c"), id);
+    EXPECT_EQ(system.hostFileId(ownPrefixPath() + "/absent"), std::nullopt);
+}
+
+TEST(Win32SystemHost, SeesAHostProcessItsEnvironmentAndItsListeningSocket) {
+    HostLc2ePeer peer({});
+    ASSERT_TRUE(peer.ready());
+    Win32System system;
+
+    const std::optional<HostProcess> listed = hostProcessIn(peer.folder());
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->pid, peer.pid());
+    EXPECT_EQ(listed->argv0, peer.folder() + "/lc2e");
+    EXPECT_EQ(system.hostProcessVariable(peer.pid(), "HOME"), peer.home());
+    EXPECT_EQ(system.hostProcessVariable(peer.pid(), "NO_SUCH_VARIABLE"), std::nullopt);
+
+    const std::uint64_t inode = listenerInode(system, peer.port());
+    ASSERT_NE(inode, 0u);
+    const std::optional<std::vector<std::uint64_t>> sockets = system.hostProcessSockets(peer.pid());
+    ASSERT_TRUE(sockets.has_value());
+    EXPECT_NE(std::find(sockets->begin(), sockets->end(), inode), sockets->end());
+
+    EXPECT_EQ(system.hostReadFile(peer.home() + "/.creaturesengine/port", 64),
+              std::to_string(peer.port()) + "\n");
+    EXPECT_EQ(system.hostReadFile(peer.home() + "/.creaturesengine/port", 2),
+              std::to_string(peer.port()).substr(0, 2));
+}
+
+TEST(Win32SystemHost, FileReadsSkipWhatIsNotAFile) {
+    HostFolder folder;
+    ASSERT_TRUE(folder.ready());
+    ASSERT_EQ(runOnHost("mkfifo " + shellQuoted(folder.path() + "/fifo")), 0);
+    Win32System system;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(system.hostReadFile(folder.path() + "/fifo", 64), std::nullopt);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    EXPECT_EQ(system.hostReadFile(folder.path(), 64), std::nullopt);
+    EXPECT_EQ(system.hostReadFile("relative/path", 64), std::nullopt);
+}
+
+TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
+    struct Case {
+        std::string mode;
+        TcpOutcome outcome;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"answer", TcpOutcome::Closed, "DiagnosticTest"},
+        {"close", TcpOutcome::Closed, ""},
+        {"silent", TcpOutcome::TimedOut, ""},
+    };
+    for (const Case& c : cases) {
+        HostLc2ePeer peer({"--mode", c.mode});
+        ASSERT_TRUE(peer.ready()) << c.mode;
+        Win32System system;
+        const ULONGLONG start = GetTickCount64();
+        const TcpExchange answer = system.tcpExchange(peer.port(), kRequest, 1 << 20, 500);
+        const ULONGLONG took = GetTickCount64() - start;
+        EXPECT_EQ(answer.outcome, c.outcome) << c.mode;
+        EXPECT_EQ(answer.reply, c.reply) << c.mode;
+        EXPECT_LT(took, 3000u) << c.mode;
+        if (c.outcome == TcpOutcome::TimedOut) {
+            EXPECT_GE(took, 500u);
+        }
+        EXPECT_EQ(peer.requests(), kRequest) << c.mode;
+    }
+    HostLc2ePeer endless({"--mode", "endless"});
+    ASSERT_TRUE(endless.ready());
+    Win32System system;
+    const TcpExchange answer = system.tcpExchange(endless.port(), kRequest, 1 << 20, 5000);
+    EXPECT_EQ(answer.outcome, TcpOutcome::TooLong);
+    EXPECT_EQ(answer.reply.size(), std::size_t{1} << 20);
+
+    std::uint16_t gonePort = 0;
+    {
+        HostLc2ePeer gone({"--no-port-file"});
+        ASSERT_TRUE(gone.ready());
+        gonePort = gone.port();
+    }
+    EXPECT_EQ(system.tcpExchange(gonePort, kRequest, 1 << 20, 2000).outcome, TcpOutcome::Refused);
+}
+
+// ---- The Linux engine ----
+
+TEST(HostEnginesUnderWine, Lc2eAnswersOverTcpAndGetsItsWarning) {
+    HostLc2ePeer peer({});
+    ASSERT_TRUE(peer.ready());
+    const std::vector<DiagnosticResult> expected = {
+        {"Linux Engine (lc2e)",
+         "lc2e (PID " + std::to_string(peer.pid()) + ") answered on port " +
+             std::to_string(peer.port()),
+         DiagnosticStatus::Warn, DiagnosticCategory::Process, adviceFor(peer.port())}};
+    EXPECT_EQ(scanFor(peer.folder()), expected);
+    EXPECT_EQ(peer.requests(), kRequest);
+}
+
+TEST(HostEnginesUnderWine, Lc2eWithABadPortFileGetsNoCaos) {
+    HostLc2ePeer peer({"--port-file", "20001 or so"});
+    ASSERT_TRUE(peer.ready());
+    const std::vector<DiagnosticResult> rows = scanFor(peer.folder());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].details, "lc2e (PID " + std::to_string(peer.pid()) + "): " + peer.home() +
+                                   "/.creaturesengine/port holds no valid port");
+    EXPECT_EQ(rows[0].status, DiagnosticStatus::Fail);
+    EXPECT_EQ(peer.requests(), "");
+}
+
+// ---- Another prefix ----
+
+TEST(HostEnginesUnderWine, AnEngineInAnotherPrefixGetsTheRow) {
+    PrefixEngine engine(otherPrefixPath(), {});
+    ASSERT_TRUE(engine.ready()) << engine.error();
+    const std::optional<HostProcess> process = hostProcessIn(engine.folder());
+    ASSERT_TRUE(process.has_value());
+    EXPECT_EQ(process->argv0, engine.executable());
+
+    Win32System windows;
+    const std::string own = windows.ownWinePrefix().value_or("");
+    const std::vector<DiagnosticResult> expected = {
+        {"Engine in Another Wine Prefix",
+         "engine.exe (PID " + std::to_string(process->pid) + ") in prefix " + otherPrefixPath() +
+             "; this tool runs in prefix " + own,
+         DiagnosticStatus::Warn, DiagnosticCategory::Process,
+         "Run this tool and the CAOS tools in the game's prefix: WINEPREFIX=" + otherPrefixPath() +
+             " wine TOOL.exe"}};
+    EXPECT_EQ(scanFor(engine.folder()), expected);
+    // This session sees neither its process nor its objects.
+    HostFilterSystem system(windows, engine.folder() + "/");
+    DiagnosticRunner runner(system);
+    runner.runAll();
+    EXPECT_TRUE(runner.processes.empty());
+}
+
+TEST(HostEnginesUnderWine, AnEngineInThisPrefixGetsNoRowHoweverThePrefixIsSpelled) {
+    HostFolder links;
+    ASSERT_TRUE(links.ready());
+    const std::string link = links.path() + "/same-prefix";
+    ASSERT_EQ(runOnHost("ln -s " + shellQuoted(ownPrefixPath()) + " " + shellQuoted(link)), 0);
+    for (const std::string& prefix : {ownPrefixPath(), link}) {
+        PrefixEngine engine(prefix, {});
+        ASSERT_TRUE(engine.ready()) << engine.error();
+        ASSERT_TRUE(hostProcessIn(engine.folder()).has_value()) << prefix;
+        EXPECT_EQ(scanFor(engine.folder()), std::vector<DiagnosticResult>{}) << prefix;
+    }
+}
+
+// quenlark-report.exe on its own, in this prefix, with the engine in the other: the
+// report is the one of a machine without an engine, and the new row explains why.
+TEST(HostEnginesUnderWine, TheReportProgramNamesTheEngineInTheOtherPrefix) {
+    RegistrySandbox sandbox;
+    PrefixEngine engine(otherPrefixPath(), {});
+    ASSERT_TRUE(engine.ready()) << engine.error();
+    const std::optional<HostProcess> process = hostProcessIn(engine.folder());
+    ASSERT_TRUE(process.has_value());
+    Win32System windows;
+    const std::string own = windows.ownWinePrefix().value_or("");
+
+    std::string output;
+    DWORD exitCode = 1;
+    ASSERT_TRUE(runProgram(reportProgramPath(), {}, output, exitCode, 30000));
+    EXPECT_EQ(exitCode, 0u);
+    const std::string rows =
+        "Engine Process Detection                 : FAIL - No engine processes found\n"
+        "    Recommendation: Start the Creatures engine (Docking Station, Creatures 3, etc.)\n"
+        "Engine in Another Wine Prefix            : WARN - engine.exe (PID " +
+        std::to_string(process->pid) + ") in prefix " + otherPrefixPath() +
+        "; this tool runs in prefix " + own +
+        "\n"
+        "    Recommendation: Run this tool and the CAOS tools in the game's prefix: WINEPREFIX=" +
+        otherPrefixPath() +
+        " wine TOOL.exe\n"
+        "Actual Running Game Detection            : INFO - Could not determine engine working "
+        "directory\n";
+    EXPECT_NE(output.find(rows), std::string::npos) << output;
+    EXPECT_NE(output.find("Connection Test                          : INFO - Skipped (no engine "
+                          "process detected)\n"),
+              std::string::npos);
+    EXPECT_NE(output.find("Passed: 1 | Warnings: 1 | Failed: 5 | Info: 6\n"), std::string::npos)
+        << output;
+}
+
+}  // namespace
