@@ -104,6 +104,33 @@ std::optional<std::string> readHead(const std::wstring& path, std::size_t maxByt
     return contents;
 }
 
+// The first argument of a process's command line (/proc/PID/cmdline up to its first
+// zero). The scan reads this of every host process, so it costs as few calls as can be: a
+// file in /proc is never a FIFO or a device, and one read mostly holds the whole argument.
+std::optional<std::string> firstArgument(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string argument;
+    bool ended = false;
+    char chunk[4096];
+    while (argument.size() < kCommandLineBytes) {
+        DWORD got = 0;
+        if (ReadFile(file, chunk, sizeof chunk, &got, nullptr) == FALSE) break;
+        const std::string_view read(chunk, got);
+        const std::size_t zero = read.find('\0');
+        argument.append(read.substr(0, zero));
+        if (zero != std::string_view::npos || got == 0) {
+            ended = true;
+            break;
+        }
+    }
+    CloseHandle(file);
+    if (!ended) return std::nullopt;
+    return argument;
+}
+
 std::wstring procPath(std::uint32_t pid, const wchar_t* leaf) {
     return L"Z:\\proc\\" + std::to_wstring(pid) + leaf;
 }
@@ -173,12 +200,9 @@ std::optional<std::vector<HostProcess>> Win32System::hostProcesses() {
         const std::optional<std::uint64_t> pid = decimal(name);
         if (!pid || *pid == 0 || *pid > 0xFFFFFFFFu) continue;
         const auto unixPid = static_cast<std::uint32_t>(*pid);
-        const std::optional<std::string> commandLine =
-            readHead(procPath(unixPid, L"\\cmdline"), kCommandLineBytes);
-        if (!commandLine) continue;
-        std::string argv0 = commandLine->substr(0, commandLine->find('\0'));
-        if (argv0.empty()) continue;
-        processes.push_back({unixPid, std::move(argv0)});
+        std::optional<std::string> argv0 = firstArgument(procPath(unixPid, L"\\cmdline"));
+        if (!argv0 || argv0->empty()) continue;
+        processes.push_back({unixPid, std::move(*argv0)});
     }
     return processes;
 }

@@ -72,6 +72,12 @@ public:
         return target_.unmapViewOfFile(address);
     }
     std::uint32_t lastError() override { return target_.lastError(); }
+    bool copyFromView(const std::byte* source, std::span<std::byte> destination) override {
+        return target_.copyFromView(source, destination);
+    }
+    bool copyToView(std::byte* destination, std::span<const std::byte> source) override {
+        return target_.copyToView(destination, source);
+    }
     std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override {
         return target_.waitForSingleObject(handle, timeoutMs);
     }
