@@ -5,6 +5,23 @@
 
 #include "platform/emulated/emulated_state.h"
 
+namespace {
+
+// A host path as the host's file system reads it: runs of '/' as one, no trailing '/'.
+// Empty for a path that is not absolute, which names nothing on the host.
+std::string hostKey(const std::string& path) {
+    if (path.empty() || path.front() != '/') return {};
+    std::string key;
+    for (const char c : path) {
+        if (c == '/' && !key.empty() && key.back() == '/') continue;
+        key += c;
+    }
+    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
+}
+
+}  // namespace
+
 // ---- Set-up ----
 
 void EmulatedSystem::setWineVersion(std::optional<std::string> version) {
@@ -28,11 +45,11 @@ void EmulatedSystem::removeHostProcess(std::uint32_t pid) {
 }
 
 void EmulatedSystem::addHostFile(const std::string& hostPath, std::string contents) {
-    state_->hostFiles[hostPath] = std::move(contents);
+    state_->hostFiles[hostKey(hostPath)] = std::move(contents);
 }
 
 void EmulatedSystem::addHostDirectory(const std::string& hostPath, HostFileId id) {
-    state_->hostDirectories[hostPath] = id;
+    state_->hostDirectories[hostKey(hostPath)] = id;
 }
 
 void EmulatedSystem::listenOnTcp(std::uint16_t port, TcpPeer peer) {
@@ -56,7 +73,7 @@ std::optional<std::string> EmulatedSystem::ownWinePrefix() {
 
 std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath) {
     if (!state_->hostViewReadable) return std::nullopt;
-    const auto found = state_->hostDirectories.find(hostPath);
+    const auto found = state_->hostDirectories.find(hostKey(hostPath));
     if (found == state_->hostDirectories.end()) return std::nullopt;
     return found->second;
 }
@@ -94,7 +111,7 @@ std::optional<std::vector<std::uint64_t>> EmulatedSystem::hostProcessSockets(std
 std::optional<std::string> EmulatedSystem::hostReadFile(const std::string& hostPath,
                                                         std::size_t maxBytes) {
     if (!state_->hostViewReadable) return std::nullopt;
-    const auto found = state_->hostFiles.find(hostPath);
+    const auto found = state_->hostFiles.find(hostKey(hostPath));
     if (found == state_->hostFiles.end()) return std::nullopt;
     return found->second.substr(0, maxBytes);
 }

@@ -131,7 +131,8 @@ public:
     };
     void addHostProcess(const HostProcessSetup& setup);
     void removeHostProcess(std::uint32_t pid);
-    // Host files, their paths compared exactly.
+    // Host files, their paths compared as the host's file system does (case kept, runs of
+    // '/' as one, a trailing '/' ignored).
     void addHostFile(const std::string& hostPath, std::string contents);
     // A host directory (or file) and its identity; two paths may share one.
     void addHostDirectory(const std::string& hostPath, HostFileId id);

@@ -66,3 +66,14 @@ RunningProcess EmulatedFixture::startRefusingProcess() {
     process.pid = model_.addProcess({process.exeName, process.imagePath, 0, false, false, true});
     return process;
 }
+
+std::string EmulatedFixture::hostDirectory() {
+    model_.setHostViewReadable(true);
+    const std::string path = "/tmp/quenlark-contract-" + std::to_string(++directories_);
+    model_.addHostDirectory(path, {1, 1000 + directories_});
+    return path;
+}
+
+void EmulatedFixture::writeHostFile(const std::string& hostPath, const std::string& contents) {
+    model_.addHostFile(hostPath, contents);
+}

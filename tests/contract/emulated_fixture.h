@@ -29,8 +29,14 @@ public:
     RunningProcess startProcess() override;
     RunningProcess startRefusingProcess() override;
 
+    bool hasHost() const override { return true; }
+    std::string hostDirectory() override;
+    void writeHostFile(const std::string& hostPath, const std::string& contents) override;
+    std::uint16_t closedTcpPort() override { return 20001; }
+
     EmulatedSystem& model() { return model_; }
 
 private:
     EmulatedSystem model_;
+    std::uint64_t directories_ = 0;
 };

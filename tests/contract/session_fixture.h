@@ -62,4 +62,14 @@ public:
     virtual RunningProcess startProcess() = 0;
     // The same, but the process grants nobody any access (an empty DACL).
     virtual RunningProcess startRefusingProcess() = 0;
+
+    // ---- The host beyond the session (Wine's Z: drive; the model's host view) ----
+    // True where the host can be reached: the model with its host view, and Wine.
+    virtual bool hasHost() const = 0;
+    // A fresh, empty host directory of this test's own, as a host path; removed with what
+    // the fixture wrote into it.
+    virtual std::string hostDirectory() = 0;
+    virtual void writeHostFile(const std::string& hostPath, const std::string& contents) = 0;
+    // A TCP port of 127.0.0.1 on which nothing listens.
+    virtual std::uint16_t closedTcpPort() = 0;
 };

@@ -1,8 +1,11 @@
+#include <winsock2.h>
+// winsock2.h before windows.h, which the fixture's header includes.
 #include "win32_fixture.h"
 
 // sddl.h needs the declarations of windows.h first.
 #include <sddl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +49,8 @@ Win32Fixture::~Win32Fixture() {
     for (void* view : views_) UnmapViewOfFile(view);
     for (HANDLE handle : handles_) CloseHandle(handle);
     CloseHandle(stop_);
+    for (const std::string& file : hostFiles_) DeleteFileA(file.c_str());
+    for (const std::string& directory : hostDirectories_) RemoveDirectoryA(directory.c_str());
     for (const std::string& key : refusedKeys_) reopenKey(key);
     RegDeleteTreeA(HKEY_CURRENT_USER, keyRoot_.c_str());
 }
@@ -232,4 +237,57 @@ RunningProcess Win32Fixture::startChild(SECURITY_ATTRIBUTES* attributes) {
     const std::string fileName = imagePath.substr(imagePath.find_last_of('\\') + 1);
     return {static_cast<std::uint32_t>(child.dwProcessId),
             std::u16string(fileName.begin(), fileName.end()), imagePath};
+}
+
+namespace {
+
+// A host path as Wine reaches it: the host's root is drive Z:.
+std::string throughZ(const std::string& hostPath) {
+    std::string path = "Z:" + hostPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+}  // namespace
+
+std::string Win32Fixture::hostDirectory() {
+    const std::string path = "/tmp/quenlark-contract-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(++names_);
+    if (CreateDirectoryA(throughZ(path).c_str(), nullptr) == FALSE) {
+        throw failure("CreateDirectoryA " + throughZ(path));
+    }
+    hostDirectories_.push_back(throughZ(path));
+    return path;
+}
+
+void Win32Fixture::writeHostFile(const std::string& hostPath, const std::string& contents) {
+    const std::string path = throughZ(hostPath);
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw failure("CreateFileA " + path);
+    hostFiles_.push_back(path);
+    DWORD wrote = 0;
+    const BOOL written =
+        WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &wrote, nullptr);
+    CloseHandle(file);
+    if (written == FALSE || wrote != contents.size()) throw failure("WriteFile " + path);
+}
+
+// A port the system has just handed out and taken back: nothing listens on it.
+std::uint16_t Win32Fixture::closedTcpPort() {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw failure("WSAStartup");
+    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    const bool bound =
+        socket != INVALID_SOCKET &&
+        bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (socket != INVALID_SOCKET) closesocket(socket);
+    WSACleanup();
+    if (!bound) throw failure("bind");
+    return ntohs(address.sin_port);
 }

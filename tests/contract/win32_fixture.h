@@ -40,6 +40,11 @@ public:
     RunningProcess startProcess() override;
     RunningProcess startRefusingProcess() override;
 
+    bool hasHost() const override { return onWine_; }
+    std::string hostDirectory() override;
+    void writeHostFile(const std::string& hostPath, const std::string& contents) override;
+    std::uint16_t closedTcpPort() override;
+
 private:
     // Keeps a handle the fixture created; throws when creating it failed.
     HANDLE keep(HANDLE handle, const std::string& what);
@@ -56,4 +61,6 @@ private:
     HANDLE stop_ = nullptr;  // set when the holding threads are to let go
     std::vector<std::thread> holders_;
     std::vector<PROCESS_INFORMATION> children_;
+    std::vector<std::string> hostFiles_;        // as Z: paths, deleted with the fixture
+    std::vector<std::string> hostDirectories_;  // likewise, after the files
 };

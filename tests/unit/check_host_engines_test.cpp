@@ -138,14 +138,14 @@ TEST(CheckHostEngines, TheSameDirectoryIsTheSamePrefixHoweverItIsSpelled) {
 TEST(CheckHostEngines, SimilarStringsAreNotTheSamePrefix) {
     EmulatedSystem system;
     setUpWine(system);
-    // The same text with a trailing slash, but another directory's identity.
-    system.addHostDirectory("/home/player/.wine/", kGamePrefixId);
-    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", "/home/player/.wine/"}});
+    // The same letters in another case: on the host, another directory.
+    system.addHostDirectory("/home/player/.Wine", kGamePrefixId);
+    addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", "/home/player/.Wine"}});
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].details,
-              "engine.exe (PID 10) in prefix /home/player/.wine/; this tool runs in prefix "
+              "engine.exe (PID 10) in prefix /home/player/.Wine; this tool runs in prefix "
               "/home/player/.wine");
 }
 

@@ -1,0 +1,57 @@
+// The host beyond the session: files and directories as a host path names them, and a
+// TCP exchange with nothing on the other side. Real Windows has no host to reach: there
+// every host operation answers nothing.
+#include <string>
+
+#include "implementations.h"
+
+namespace {
+
+template <typename Fixture>
+class HostContract : public Contract<Fixture> {};
+TYPED_TEST_SUITE(HostContract, Implementations, ImplementationName);
+
+TYPED_TEST(HostContract, FilesAreReadUpToTheBoundAndOnlyWhenTheyAreFiles) {
+    if (!this->fixture.hasHost()) {
+        EXPECT_EQ(this->system().hostReadFile("/proc/net/tcp", 64), std::nullopt);
+        return;
+    }
+    const std::string directory = this->fixture.hostDirectory();
+    this->fixture.writeHostFile(directory + "/port", "20001\n");
+    this->fixture.writeHostFile(directory + "/empty", "");
+
+    EXPECT_EQ(this->system().hostReadFile(directory + "/port", 64),
+              std::optional<std::string>("20001\n"));
+    EXPECT_EQ(this->system().hostReadFile(directory + "/port", 2),
+              std::optional<std::string>("20"));
+    EXPECT_EQ(this->system().hostReadFile(directory + "/empty", 64),
+              std::optional<std::string>(""));
+    EXPECT_EQ(this->system().hostReadFile(directory + "/absent", 64), std::nullopt);
+    EXPECT_EQ(this->system().hostReadFile(directory, 64), std::nullopt);
+    EXPECT_EQ(this->system().hostReadFile("tmp/port", 64), std::nullopt);
+}
+
+TYPED_TEST(HostContract, ADirectoryIsKnownByWhatItIsNotHowItIsSpelled) {
+    if (!this->fixture.hasHost()) {
+        EXPECT_EQ(this->system().hostFileId("/tmp"), std::nullopt);
+        return;
+    }
+    const std::string one = this->fixture.hostDirectory();
+    const std::string other = this->fixture.hostDirectory();
+    const std::optional<HostFileId> id = this->system().hostFileId(one);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(this->system().hostFileId(one + "/"), id);
+    EXPECT_NE(this->system().hostFileId(other), id);
+    EXPECT_TRUE(this->system().hostFileId(other).has_value());
+    EXPECT_EQ(this->system().hostFileId(one + "/absent"), std::nullopt);
+}
+
+TYPED_TEST(HostContract, NothingListeningRefusesTheExchange) {
+    const std::uint16_t port = this->fixture.closedTcpPort();
+    const TcpExchange answer =
+        this->system().tcpExchange(port, "outs \"DiagnosticTest\"\nrscr\n", 1024, 2000);
+    EXPECT_EQ(answer.outcome, TcpOutcome::Refused);
+    EXPECT_EQ(answer.reply, "");
+}
+
+}  // namespace
