@@ -42,6 +42,32 @@ double now() {
     std::exit(1);
 }
 
+// The floor of the scan: Z:\proc listed and every /proc/PID/cmdline opened, read once
+// and closed, with nothing of ours around it.
+double bareScan() {
+    const double start = now();
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) fail("cannot list Z:\\proc");
+    std::vector<std::wstring> pids;
+    do {
+        if (found.cFileName[0] >= L'0' && found.cFileName[0] <= L'9')
+            pids.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found) != FALSE);
+    FindClose(search);
+    for (const std::wstring& pid : pids) {
+        const HANDLE file = CreateFileW((L"Z:\\proc\\" + pid + L"\\cmdline").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        char chunk[4096];
+        DWORD got = 0;
+        ReadFile(file, chunk, sizeof chunk, &got, nullptr);
+        CloseHandle(file);
+    }
+    return now() - start;
+}
+
 // A whole report: the checks of the table (all of them, or all but the scan) and the text.
 double report(DiagnosticRunner& runner, bool withScan) {
     const double start = now();
@@ -63,20 +89,19 @@ double median(std::vector<double> values) {
 
 bool allMet = true;
 
-// Both reports `rounds` times, alternating which goes first; their medians in seconds.
-std::pair<double, double> sideBySide(DiagnosticRunner& runner, int rounds) {
-    std::vector<double> with;
-    std::vector<double> without;
+// Each series `rounds` times, round by round, the starting one rotating; their medians
+// in seconds.
+std::vector<double> sideBySide(const std::vector<std::function<double()>>& series, int rounds) {
+    std::vector<std::vector<double>> times(series.size());
     for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            with.push_back(report(runner, true));
-            without.push_back(report(runner, false));
-        } else {
-            without.push_back(report(runner, false));
-            with.push_back(report(runner, true));
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            const std::size_t which = (i + static_cast<std::size_t>(round)) % series.size();
+            times[which].push_back(series[which]());
         }
     }
-    return {median(with), median(without)};
+    std::vector<double> medians;
+    for (const std::vector<double>& each : times) medians.push_back(median(each));
+    return medians;
 }
 
 void line(const char* what, double value, const char* unit) {
@@ -133,17 +158,25 @@ int main(int argc, char** argv) {
                 hostProcesses, sleepers.started());
     {
         DiagnosticRunner runner(system);
-        const auto [with, without] = sideBySide(runner, rounds);
+        const std::vector<double> medians = sideBySide(
+            {[&] { return report(runner, true); }, [&] { return report(runner, false); }, bareScan},
+            rounds);
+        const double with = medians[0], without = medians[1], floor = medians[2];
         line("no engine in this session: the report with the scan (ms)", with * 1e3, " ms");
         line("no engine in this session: the same checks without it (ms)", without * 1e3, " ms");
         goal("what the scan adds to the report with no engine", (with - without) * 1e3, " ms",
              100.0);
+        line("bare floor: list Z:\\proc, open, read and close each cmdline (ms)", floor * 1e3,
+             " ms");
+        line("what the scan adds over that floor", (with - without) / floor, "x");
     }
     {
         HealthyDockingStation docking;
         if (!docking.ready()) fail("no healthy Docking Station: " + docking.error());
         DiagnosticRunner runner(system);
-        const auto [with, without] = sideBySide(runner, rounds);
+        const std::vector<double> medians = sideBySide(
+            {[&] { return report(runner, true); }, [&] { return report(runner, false); }}, rounds);
+        const double with = medians[0], without = medians[1];
         line("a healthy engine: the report with the scan's check (ms)", with * 1e3, " ms");
         line("a healthy engine: the same checks without it (ms)", without * 1e3, " ms");
         line("what the check adds to a healthy report (ms)", (with - without) * 1e3, " ms");
