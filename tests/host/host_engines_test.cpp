@@ -18,6 +18,16 @@ namespace {
 
 const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
 
+// True when the log holds one or more requests, each of them exactly ours: on this shared
+// machine another tool's search may ask a peer named lc2e the same way.
+bool onlyOurRequests(const std::string& log) {
+    if (log.empty() || log.size() % kRequest.size() != 0) return false;
+    for (std::size_t at = 0; at < log.size(); at += kRequest.size()) {
+        if (log.compare(at, kRequest.size(), kRequest) != 0) return false;
+    }
+    return true;
+}
+
 std::string failAdvice() {
     return "Windows tools reach the Linux engine only through a bridge that hosts its shared "
            "memory in their own Wine prefix; native tools use the port in "
@@ -54,7 +64,7 @@ TEST(HostEngines, Lc2eThatAnswersOnItsPortWarnsThatWindowsToolsCannotReachIt) {
     EXPECT_EQ(scanFor(peer), oneRow(DiagnosticStatus::Warn,
                                     who(peer) + " answered on port " + std::to_string(peer.port()),
                                     adviceFor(peer.port())));
-    EXPECT_EQ(peer.requests(), kRequest);
+    EXPECT_TRUE(onlyOurRequests(peer.requests())) << peer.requests();
 }
 
 TEST(HostEngines, ABadPortFileGivesAClearRow) {

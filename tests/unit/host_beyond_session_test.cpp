@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+// The peer under a name that no search for lc2e takes for the engine: on this shared
+// machine another tool's search would otherwise send it CAOS too.
+const std::string kPeerName = "caos-peer";
 
 // The inode of the socket listening on 127.0.0.1:port, from /proc/net/tcp; 0 if none.
 std::uint64_t listenerInode(HostSystem& host, std::uint16_t port) {
@@ -51,7 +54,7 @@ TEST(HostBeyondTheSession, IsNotWineAndRunsInNoPrefix) {
 }
 
 TEST(HostBeyondTheSession, SeesTheProcessItsEnvironmentAndItsListeningSocket) {
-    NativeLc2ePeer peer({});
+    NativeLc2ePeer peer({}, kPeerName);
     ASSERT_TRUE(peer.ready());
     HostSystem host;
 
@@ -60,7 +63,7 @@ TEST(HostBeyondTheSession, SeesTheProcessItsEnvironmentAndItsListeningSocket) {
     const auto listed = std::find_if(processes->begin(), processes->end(),
                                      [&](const HostProcess& p) { return p.pid == peer.pid(); });
     ASSERT_NE(listed, processes->end());
-    EXPECT_EQ(listed->argv0, peer.folder() + "/lc2e");
+    EXPECT_EQ(listed->argv0, peer.folder() + "/" + kPeerName);
 
     EXPECT_EQ(host.hostProcessVariable(peer.pid(), "HOME"), peer.home());
     EXPECT_EQ(host.hostProcessVariable(peer.pid(), "HOM"), std::nullopt);
@@ -84,7 +87,7 @@ TEST(HostBeyondTheSession, SeesTheProcessItsEnvironmentAndItsListeningSocket) {
 TEST(HostBeyondTheSession, AGoneProcessHasNoEnvironmentOrSockets) {
     std::uint32_t pid = 0;
     {
-        NativeLc2ePeer peer({});
+        NativeLc2ePeer peer({}, kPeerName);
         ASSERT_TRUE(peer.ready());
         pid = peer.pid();
     }
@@ -131,7 +134,7 @@ TEST(HostBeyondTheSession, FileIdentityFollowsLinksAndTellsDirectoriesApart) {
 }
 
 TEST(HostBeyondTheSession, TcpExchangeWithAnAnsweringPeer) {
-    NativeLc2ePeer peer({"--delay", "20"});
+    NativeLc2ePeer peer({"--delay", "20"}, kPeerName);
     ASSERT_TRUE(peer.ready());
     HostSystem host;
     const TcpExchange answer = host.tcpExchange(peer.port(), kRequest, 1 << 20, 5000);
@@ -154,7 +157,7 @@ TEST(HostBeyondTheSession, TcpExchangeEndsOnTimeBoundAndClosedWithoutReply) {
         {"close", 1 << 20, TcpOutcome::Closed, 0},
     };
     for (const Case& c : cases) {
-        NativeLc2ePeer peer({"--mode", c.mode, "--delay", "0"});
+        NativeLc2ePeer peer({"--mode", c.mode, "--delay", "0"}, kPeerName);
         ASSERT_TRUE(peer.ready()) << c.mode;
         HostSystem host;
         const auto start = Clock::now();
@@ -172,7 +175,7 @@ TEST(HostBeyondTheSession, TcpExchangeEndsOnTimeBoundAndClosedWithoutReply) {
 TEST(HostBeyondTheSession, TcpExchangeWithNothingListeningIsRefused) {
     std::uint16_t port = 0;
     {
-        NativeLc2ePeer peer({"--no-port-file"});
+        NativeLc2ePeer peer({"--no-port-file"}, kPeerName);
         ASSERT_TRUE(peer.ready());
         port = peer.port();
     }  // gone, and its port with it

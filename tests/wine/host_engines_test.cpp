@@ -23,6 +23,19 @@
 namespace {
 
 const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+// The peer under a name that no search for lc2e takes for the engine: on this shared
+// machine another tool's search would otherwise send it CAOS too.
+const std::string kPeerName = "caos-peer";
+
+// True when the log holds one or more requests, each of them exactly ours. A peer named
+// lc2e may also be asked by another tool's search on this machine, the same way.
+bool onlyOurRequests(const std::string& log) {
+    if (log.empty() || log.size() % kRequest.size() != 0) return false;
+    for (std::size_t at = 0; at < log.size(); at += kRequest.size()) {
+        if (log.compare(at, kRequest.size(), kRequest) != 0) return false;
+    }
+    return true;
+}
 
 std::vector<DiagnosticResult> scanFor(const std::string& folder) {
     Win32System windows;
@@ -82,14 +95,14 @@ TEST(Win32SystemHost, ItsOwnPrefixIsTheDirectoryOfWineprefix) {
 }
 
 TEST(Win32SystemHost, SeesAHostProcessItsEnvironmentAndItsListeningSocket) {
-    HostLc2ePeer peer({});
+    HostLc2ePeer peer({}, kPeerName);
     ASSERT_TRUE(peer.ready());
     Win32System system;
 
     const std::optional<HostProcess> listed = hostProcessIn(peer.folder());
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(listed->pid, peer.pid());
-    EXPECT_EQ(listed->argv0, peer.folder() + "/lc2e");
+    EXPECT_EQ(listed->argv0, peer.folder() + "/" + kPeerName);
     EXPECT_EQ(system.hostProcessVariable(peer.pid(), "HOME"), peer.home());
     EXPECT_EQ(system.hostProcessVariable(peer.pid(), "NO_SUCH_VARIABLE"), std::nullopt);
 
@@ -129,7 +142,7 @@ TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
         {"silent", TcpOutcome::TimedOut, ""},
     };
     for (const Case& c : cases) {
-        HostLc2ePeer peer({"--mode", c.mode});
+        HostLc2ePeer peer({"--mode", c.mode}, kPeerName);
         ASSERT_TRUE(peer.ready()) << c.mode;
         Win32System system;
         const ULONGLONG start = GetTickCount64();
@@ -143,7 +156,7 @@ TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
         }
         EXPECT_EQ(peer.requests(), kRequest) << c.mode;
     }
-    HostLc2ePeer endless({"--mode", "endless"});
+    HostLc2ePeer endless({"--mode", "endless"}, kPeerName);
     ASSERT_TRUE(endless.ready());
     Win32System system;
     const TcpExchange answer = system.tcpExchange(endless.port(), kRequest, 1 << 20, 5000);
@@ -152,7 +165,7 @@ TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
 
     std::uint16_t gonePort = 0;
     {
-        HostLc2ePeer gone({"--no-port-file"});
+        HostLc2ePeer gone({"--no-port-file"}, kPeerName);
         ASSERT_TRUE(gone.ready());
         gonePort = gone.port();
     }
@@ -170,7 +183,7 @@ TEST(HostEnginesUnderWine, Lc2eAnswersOverTcpAndGetsItsWarning) {
              std::to_string(peer.port()),
          DiagnosticStatus::Warn, DiagnosticCategory::Process, adviceFor(peer.port())}};
     EXPECT_EQ(scanFor(peer.folder()), expected);
-    EXPECT_EQ(peer.requests(), kRequest);
+    EXPECT_TRUE(onlyOurRequests(peer.requests())) << peer.requests();
 }
 
 TEST(HostEnginesUnderWine, Lc2eWithABadPortFileGetsNoCaos) {
