@@ -2,8 +2,11 @@
 // process, environment, sockets and port), real files, real TCP.
 #ifndef _WIN32
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,12 +176,18 @@ TEST(HostBeyondTheSession, TcpExchangeEndsOnTimeBoundAndClosedWithoutReply) {
 }
 
 TEST(HostBeyondTheSession, TcpExchangeWithNothingListeningIsRefused) {
-    std::uint16_t port = 0;
-    {
-        NativeLc2ePeer peer({"--no-port-file"}, kPeerName);
-        ASSERT_TRUE(peer.ready());
-        port = peer.port();
-    }  // gone, and its port with it
+    // A port the kernel has just handed out and taken back, from its ephemeral range,
+    // where no peer of these tests (from 20001 up) listens.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const std::uint16_t port = ntohs(address.sin_port);
     HostSystem host;
     EXPECT_EQ(host.tcpExchange(port, kRequest, 1 << 20, 2000).outcome, TcpOutcome::Refused);
 }

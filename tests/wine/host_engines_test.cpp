@@ -3,6 +3,8 @@
 // of its own, and the stand-in for the Linux engine. Every process of the host is seen
 // here, other engines included, so the checks see only the processes each test started.
 #include <gtest/gtest.h>
+#include <winsock2.h>
+// windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
 #include <windows.h>
 
 #include <algorithm>
@@ -78,6 +80,25 @@ std::uint64_t listenerInode(SystemApi& system, std::uint16_t port) {
         }
     }
     return 0;
+}
+
+// A port the system has just handed out and taken back, from its ephemeral range, where
+// no peer of these tests (from 20001 up) listens.
+std::uint16_t closedPort() {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    if (probe != INVALID_SOCKET) {
+        bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        closesocket(probe);
+    }
+    WSACleanup();
+    return ntohs(address.sin_port);
 }
 
 // ---- The seam ----
@@ -163,13 +184,8 @@ TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
     EXPECT_EQ(answer.outcome, TcpOutcome::TooLong);
     EXPECT_EQ(answer.reply.size(), std::size_t{1} << 20);
 
-    std::uint16_t gonePort = 0;
-    {
-        HostLc2ePeer gone({"--no-port-file"}, kPeerName);
-        ASSERT_TRUE(gone.ready());
-        gonePort = gone.port();
-    }
-    EXPECT_EQ(system.tcpExchange(gonePort, kRequest, 1 << 20, 2000).outcome, TcpOutcome::Refused);
+    EXPECT_EQ(system.tcpExchange(closedPort(), kRequest, 1 << 20, 2000).outcome,
+              TcpOutcome::Refused);
 }
 
 // ---- The Linux engine ----
