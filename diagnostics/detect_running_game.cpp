@@ -6,7 +6,6 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/engine_locator.h"
 #include "diagnostics/machine_cfg.h"
-#include "diagnostics/refused_access_texts.h"
 #include "diagnostics/registry_key_name.h"
 
 void DiagnosticRunner::detectRunningGame() {
@@ -15,14 +14,9 @@ void DiagnosticRunner::detectRunningGame() {
 
     // The directory is located anew for each lookup below; the process snapshot and
     // machine.cfg come from the run's memo, so each is asked of the system once a run.
-    if (const EngineDirectorySearch search = searchEngineDirectory(system_, memo);
-        search.folder.empty()) {
+    if (findEngineDirectory(system_, memo).empty()) {
         result.status = DiagnosticStatus::Info;
         result.details = "Could not determine engine working directory";
-        if (search.accessRefused) {
-            result.details += " (access refused)";
-            result.recommendation = kSameRightsAdvice;
-        }
         results.push_back(result);
         return;
     }

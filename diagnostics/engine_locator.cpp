@@ -10,20 +10,16 @@
 #include "diagnostics/known_games.h"
 #include "diagnostics/machine_cfg.h"
 #include "diagnostics/process_image.h"
-#include "platform/open_status.h"
 
 namespace {
 
 // The engine directory named by one game's shared block: the block must start with the
 // magic, and the process whose id it holds must yield its image path. Only the header is
 // read; no lock is taken.
-std::string directoryFromBlock(SystemApi& system, std::string_view gameName, bool& refused) {
+std::string directoryFromBlock(SystemApi& system, std::string_view gameName) {
     const std::string name = CreatureConnection::objectNamesFor(std::string(gameName)).memory;
     const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, name);
-    if (mapping == Handle::Null) {
-        if (openWasRefused(system)) refused = true;
-        return {};
-    }
+    if (mapping == Handle::Null) return {};
 
     std::string folder;
     const MappedView view = system.mapViewOfFile(mapping, win::kFileMapAllAccess, 0, 0, 0);
@@ -31,9 +27,7 @@ std::string directoryFromBlock(SystemApi& system, std::string_view gameName, boo
         // A header that cannot be read counts as a wrong magic.
         if (const std::optional<std::uint32_t> pid =
                 CreatureConnection::validBlockProcessId(system, view)) {
-            const ProcessImage image = queryProcessImage(system, *pid);
-            if (image.refused) refused = true;
-            folder = folderOfPath(image.path);
+            folder = folderOfPath(queryProcessImagePath(system, *pid));
         }
         system.unmapViewOfFile(view.address);
     }
@@ -43,16 +37,14 @@ std::string directoryFromBlock(SystemApi& system, std::string_view gameName, boo
 
 // The engine directory from the first engine process in snapshot order; no later one is
 // tried once a name has matched.
-std::string directoryFromProcessList(SystemApi& system, RunMemo& memo, bool& refused) {
+std::string directoryFromProcessList(SystemApi& system, RunMemo& memo) {
     const std::vector<ProcessEntry>* entries = snapshotOnce(system, memo);
     if (entries == nullptr) return {};
     for (const ProcessEntry& entry : *entries) {
         // A name that cannot be converted is taken as not matching.
         const std::optional<std::string> name = system.wideToUtf8(entry.exeName);
         if (name && isEngineExecutableName(*name)) {
-            const ProcessImage image = queryProcessImage(system, entry.pid);
-            if (image.refused) refused = true;
-            return folderOfPath(image.path);
+            return folderOfPath(queryProcessImagePath(system, entry.pid));
         }
     }
     return {};
@@ -83,22 +75,11 @@ std::string findEngineDirectory(SystemApi& system) {
 }
 
 std::string findEngineDirectory(SystemApi& system, RunMemo& memo) {
-    return searchEngineDirectory(system, memo).folder;
-}
-
-EngineDirectorySearch searchEngineDirectory(SystemApi& system) {
-    RunMemo memo;
-    return searchEngineDirectory(system, memo);
-}
-
-EngineDirectorySearch searchEngineDirectory(SystemApi& system, RunMemo& memo) {
-    EngineDirectorySearch search;
     for (std::string_view game : knownGameNames) {
-        search.folder = directoryFromBlock(system, game, search.accessRefused);
-        if (!search.folder.empty()) return search;
+        std::string folder = directoryFromBlock(system, game);
+        if (!folder.empty()) return folder;
     }
-    search.folder = directoryFromProcessList(system, memo, search.accessRefused);
-    return search;
+    return directoryFromProcessList(system, memo);
 }
 
 std::string machineCfgPath(SystemApi& system, const std::string& directory) {

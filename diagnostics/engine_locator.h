@@ -19,15 +19,6 @@ std::string folderOfPath(const std::string& path);
 std::string findEngineDirectory(SystemApi& system);
 std::string findEngineDirectory(SystemApi& system, RunMemo& memo);
 
-// The same search, telling also whether a block or an engine process on the way refused
-// to be opened (then the folder may be empty although the engine runs).
-struct EngineDirectorySearch {
-    std::string folder;
-    bool accessRefused = false;
-};
-EngineDirectorySearch searchEngineDirectory(SystemApi& system);
-EngineDirectorySearch searchEngineDirectory(SystemApi& system, RunMemo& memo);
-
 // `directory` (or, when it is empty, the engine directory) joined to machine.cfg with
 // one backslash; empty when no directory is available.
 std::string machineCfgPath(SystemApi& system, const std::string& directory);

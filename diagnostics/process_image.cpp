@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/open_status.h"
-
-ProcessImage queryProcessImage(SystemApi& system, std::uint32_t pid) {
+std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid) {
     const Handle process = system.openProcess(win::kProcessQueryLimitedInformation, false, pid);
-    if (process == Handle::Null) return {{}, openWasRefused(system)};
+    if (process == Handle::Null) return {};
 
     std::array<char, win::kMaxPath> buffer{};
     std::uint32_t size = win::kMaxPath;
@@ -18,9 +16,5 @@ ProcessImage queryProcessImage(SystemApi& system, std::uint32_t pid) {
         path.assign(buffer.begin(), std::find(buffer.begin(), limit, '\0'));
     }
     system.closeHandle(process);
-    return {path, false};
-}
-
-std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid) {
-    return queryProcessImage(system, pid).path;
+    return path;
 }

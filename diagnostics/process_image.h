@@ -7,15 +7,7 @@
 
 #include "platform/system_api.h"
 
-struct ProcessImage {
-    std::string path;      // empty when it could not be obtained
-    bool refused = false;  // the process is there but refused to be opened
-};
-
 // Opens the process for PROCESS_QUERY_LIMITED_INFORMATION and queries its image path
 // into a 260-byte buffer. The path is empty when the process cannot be opened or the
 // query fails (a path that does not fit the buffer fails the query).
-ProcessImage queryProcessImage(SystemApi& system, std::uint32_t pid);
-
-// The path alone.
 std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid);

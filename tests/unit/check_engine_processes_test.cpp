@@ -116,7 +116,7 @@ TEST(CheckEngineProcesses, EngineWhosePathCannotBeObtainedIsStillListed) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
-TEST(CheckEngineProcesses, AnEngineThatRefusesToBeOpenedIsListedAsRefusedWithAWarning) {
+TEST(CheckEngineProcesses, AnEngineThatRefusesToBeOpenedIsCountedWithoutItsPath) {
     EmulatedSystem system;
     addEngineProcess(system, 4120, "C:\\DS\\engine.exe");
     EmulatedSystem::ProcessSetup refused;
@@ -129,14 +129,9 @@ TEST(CheckEngineProcesses, AnEngineThatRefusesToBeOpenedIsListedAsRefusedWithAWa
 
     runner.checkEngineProcesses();
 
-    const DiagnosticResult warning{
-        "Engine Process Detection",
-        "Found 2 process(es): engine.exe (PID 4120), creatures3.exe (PID 7312, access "
-        "refused)",
-        DiagnosticStatus::Warn, DiagnosticCategory::Process,
-        "Run the tools with the same rights as the game (both as administrator, or "
-        "neither)"};
-    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{warning});
+    EXPECT_EQ(runner.results,
+              std::vector<DiagnosticResult>{
+                  found("Found 2 process(es): engine.exe (PID 4120), creatures3.exe (PID 7312)")});
     const std::vector<EngineProcessInfo> expected{{"engine.exe", 4120, "C:\\DS\\engine.exe"},
                                                   {"creatures3.exe", 7312, ""}};
     EXPECT_EQ(runner.processes, expected);

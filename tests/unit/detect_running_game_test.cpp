@@ -301,7 +301,7 @@ TEST(DetectRunningGame, FirstEngineProcessUnqueryableIsInfoEvenWhenTheSecondWoul
     EXPECT_TRUE(system.nothingOpen());
 }
 
-TEST(DetectRunningGame, AnEngineThatRefusesAccessIsNamedInTheInfo) {
+TEST(DetectRunningGame, AnEngineWhoseBlockAndProcessRefuseAccessGivesThePlainInfo) {
     EmulatedSystem system;
     // Its block and its process are there, and both refuse to be opened.
     addBlock(system, "Docking Station", 4120);
@@ -317,11 +317,9 @@ TEST(DetectRunningGame, AnEngineThatRefusesAccessIsNamedInTheInfo) {
 
     runner.detectRunningGame();
 
-    const DiagnosticResult expected{
-        "Actual Running Game Detection",
-        "Could not determine engine working directory (access refused)", DiagnosticStatus::Info,
-        DiagnosticCategory::Platform,
-        "Run the tools with the same rights as the game (both as administrator, or neither)"};
+    const DiagnosticResult expected{"Actual Running Game Detection",
+                                    "Could not determine engine working directory",
+                                    DiagnosticStatus::Info, DiagnosticCategory::Platform, ""};
     EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{expected});
     EXPECT_EQ(runner.detectedGame, "");
     EXPECT_TRUE(system.nothingOpen());

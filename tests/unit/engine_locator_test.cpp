@@ -168,12 +168,11 @@ TEST(FindEngineDirectory, FirstEngineProcessThatCannotBeQueriedEndsTheSearch) {
     }
 }
 
-TEST(SearchEngineDirectory, TellsWhetherABlockOrAProcessOnTheWayRefusedAccess) {
+TEST(FindEngineDirectory, ABlockOrAProcessThatRefusesAccessIsSkippedLikeAnAbsentOne) {
     struct RefusalCase {
         const char* what;
         std::function<void(EmulatedSystem&)> build;
         std::string folder;
-        bool accessRefused;
     };
     const auto refusingProcess = [](EmulatedSystem& system, std::uint32_t pid,
                                     const std::string& path) {
@@ -190,7 +189,7 @@ TEST(SearchEngineDirectory, TellsWhetherABlockOrAProcessOnTheWayRefusedAccess) {
              addBlock(system, "Docking Station", 4120);
              system.restrictObjectAccess("Docking Station_mem", win::kFileMapRead);
          },
-         "", true},
+         ""},
         // As when the game runs as administrator: its objects refuse, its process still
         // tells its path.
         {"the block refuses and the engine process gives its path",
@@ -198,19 +197,19 @@ TEST(SearchEngineDirectory, TellsWhetherABlockOrAProcessOnTheWayRefusedAccess) {
              installEngine(system, engineFor("Docking Station", "C:\\DS\\engine.exe"));
              system.restrictObjectAccess("Docking Station_mem", 0);
          },
-         "C:\\DS", true},
+         "C:\\DS"},
         {"the block's process refuses; the next game's block leads on",
          [&](EmulatedSystem& system) {
              addBlock(system, "Docking Station", refusingProcess(system, 70, "C:\\DS\\e.exe"));
              installEngine(system, engineFor("Creatures 3", "C:\\C3\\engine.exe"));
          },
-         "C:\\C3", true},
+         "C:\\C3"},
         {"the first engine process refuses",
          [&](EmulatedSystem& system) {
              refusingProcess(system, 80, "C:\\First\\engine.exe");
              addEngineProcess(system, 81, "C:\\Second\\engine.exe");
          },
-         "", true},
+         ""},
         {"the first engine process opens but its path cannot be queried",
          [](EmulatedSystem& system) {
              EmulatedSystem::ProcessSetup silent;
@@ -219,17 +218,14 @@ TEST(SearchEngineDirectory, TellsWhetherABlockOrAProcessOnTheWayRefusedAccess) {
              silent.queryable = false;
              system.addProcess(silent);
          },
-         "", false},
+         ""},
         {"a block's process that has ended",
-         [](EmulatedSystem& system) { addBlock(system, "Docking Station", 99999); }, "", false},
+         [](EmulatedSystem& system) { addBlock(system, "Docking Station", 99999); }, ""},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
         EmulatedSystem system;
         c.build(system);
-        const EngineDirectorySearch search = searchEngineDirectory(system);
-        EXPECT_EQ(search.folder, c.folder);
-        EXPECT_EQ(search.accessRefused, c.accessRefused);
         EXPECT_EQ(findEngineDirectory(system), c.folder);
         EXPECT_TRUE(system.nothingOpen());
     }

@@ -87,12 +87,10 @@ TEST(RefusedAccessRun, ARefusedEngineProcessChangesItsRowsAndWhatFollowsFromThem
     expectRows(
         runner.results,
         healthyRunWith({
-            {"Engine Process Detection",
-             "Found 1 process(es): engine.exe (PID " + id + ", access refused)",
-             DiagnosticStatus::Warn, DiagnosticCategory::Process, kSameRights},
-            {"Actual Running Game Detection",
-             "Could not determine engine working directory (access refused)",
-             DiagnosticStatus::Info, DiagnosticCategory::Platform, kSameRights},
+            // The process is still found and counted, without its path, so the engine
+            // directory stays unknown.
+            {"Actual Running Game Detection", "Could not determine engine working directory",
+             DiagnosticStatus::Info, DiagnosticCategory::Platform, ""},
             // Without the engine directory the game stays unknown: the analysis says so.
             {"Registry Mismatch Analysis", "Cannot analyze mismatches - actual game name unknown",
              DiagnosticStatus::Info, DiagnosticCategory::Registry, ""},

@@ -139,9 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
             "NowhereWhenTheHeaderAndTheProcessRefuseAccess",
             {{"Docking Station", kCfgDockingStation, {"--deny", "mem", "--deny", "process"}}},
             DiagnosticStatus::Info,
-            "Could not determine engine working directory (access refused)",
-            "Run the tools with the same rights as the game (both as administrator, or "
-            "neither)",
+            "Could not determine engine working directory",
+            "",
             "",
             ""},
         DetectCase{"DockingStationsHeaderBeforeCreatures3s",

@@ -119,12 +119,10 @@ TEST(ReportProgram, AGameWhoseObjectsAndProcessRefuseThisToolsRights) {
 
     const std::string expected =
         kHeader +
-        resultLine("Engine Process Detection", "WARN",
-                   "Found 1 process(es): engine.exe (PID " + pid + ", access refused)") +
-        recommendationLine(sameRights) +
+        resultLine("Engine Process Detection", "PASS",
+                   "Found 1 process(es): engine.exe (PID " + pid + ")") +
         resultLine("Actual Running Game Detection", "INFO",
-                   "Could not determine engine working directory (access refused)") +
-        recommendationLine(sameRights) +
+                   "Could not determine engine working directory") +
         resultLine(
             "Registry: Default Game", "FAIL",
             "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game") +
@@ -153,7 +151,7 @@ TEST(ReportProgram, AGameWhoseObjectsAndProcessRefuseThisToolsRights) {
         "\n"
         "Summary:\n"
         "--------\n"
-        "Passed: 1 | Warnings: 1 | Failed: 5 | Info: 5\n";
+        "Passed: 2 | Warnings: 0 | Failed: 5 | Info: 5\n";
     EXPECT_EQ(runReport(), expected);
 }
 
