@@ -1,6 +1,6 @@
 // The host system as a test sees it when only the processes it started may count. Other
-// helpers' engines (engine-named Wine processes, other tests' peers) run on this machine
-// at any time; this system hides them, so a run of the checks over it gives the same rows
+// engine processes on the machine (engine-named Wine processes, other test runs' peers)
+// may run at any time; this system hides them, so a run of the checks over it gives the same rows
 // whatever else runs. The snapshot and the host's process view list the shown processes
 // alone, and a hidden process does not open and tells nothing; every other operation is
 // the host's own.
@@ -27,25 +27,25 @@ public:
     }
     // A hidden process answers as a process that does not exist.
     Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override {
-        refused_ = hidden(pid);
-        if (refused_) return Handle::Null;
+        lastOpenHidden_ = hidden(pid);
+        if (lastOpenHidden_) return Handle::Null;
         return ForwardingSystemOf::openProcess(access, inheritHandle, pid);
     }
     std::uint32_t lastError() override {
-        if (refused_) return static_cast<std::uint32_t>(win::kErrorInvalidParameter);
+        if (lastOpenHidden_) return static_cast<std::uint32_t>(win::kErrorInvalidParameter);
         return ForwardingSystemOf::lastError();
     }
     Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override {
-        refused_ = false;
+        lastOpenHidden_ = false;
         return ForwardingSystemOf::openMutex(access, inheritHandle, name);
     }
     Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override {
-        refused_ = false;
+        lastOpenHidden_ = false;
         return ForwardingSystemOf::openEvent(access, inheritHandle, name);
     }
     Handle openFileMapping(std::uint32_t access, bool inheritHandle,
                            const std::string& name) override {
-        refused_ = false;
+        lastOpenHidden_ = false;
         return ForwardingSystemOf::openFileMapping(access, inheritHandle, name);
     }
     std::optional<std::vector<HostProcess>> hostProcesses() override {
@@ -69,5 +69,5 @@ private:
     bool hidden(std::uint32_t pid) const { return !shown_.contains(pid); }
 
     std::set<std::uint32_t> shown_;
-    bool refused_ = false;
+    bool lastOpenHidden_ = false;
 };
