@@ -13,43 +13,27 @@
 #include <vector>
 
 #include "platform/host/host_system.h"
-#include "tests/unit/forwarding_system.h"
+#include "tests/unit/process_open_filter.h"
 
-class OwnProcessesSystem final : public ForwardingSystemOf<HostSystem> {
+class OwnProcessesSystem final : public ProcessOpenFilterOf<HostSystem> {
 public:
+    // A hidden process answers an open as a process that does not exist.
     OwnProcessesSystem(HostSystem& host, std::set<std::uint32_t> shown)
-        : ForwardingSystemOf(host), shown_(std::move(shown)) {}
+        : ProcessOpenFilterOf(host,
+                              [this](std::uint32_t, std::uint32_t pid) {
+                                  return hidden(pid) ? std::optional(static_cast<std::uint32_t>(
+                                                           win::kErrorInvalidParameter))
+                                                     : std::nullopt;
+                              }),
+          shown_(std::move(shown)) {}
 
     std::optional<std::vector<ProcessEntry>> snapshotProcesses() override {
-        auto entries = ForwardingSystemOf::snapshotProcesses();
+        auto entries = ProcessOpenFilterOf::snapshotProcesses();
         if (entries) std::erase_if(*entries, [&](const ProcessEntry& e) { return hidden(e.pid); });
         return entries;
     }
-    // A hidden process answers as a process that does not exist.
-    Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override {
-        lastOpenHidden_ = hidden(pid);
-        if (lastOpenHidden_) return Handle::Null;
-        return ForwardingSystemOf::openProcess(access, inheritHandle, pid);
-    }
-    std::uint32_t lastError() override {
-        if (lastOpenHidden_) return static_cast<std::uint32_t>(win::kErrorInvalidParameter);
-        return ForwardingSystemOf::lastError();
-    }
-    Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override {
-        lastOpenHidden_ = false;
-        return ForwardingSystemOf::openMutex(access, inheritHandle, name);
-    }
-    Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override {
-        lastOpenHidden_ = false;
-        return ForwardingSystemOf::openEvent(access, inheritHandle, name);
-    }
-    Handle openFileMapping(std::uint32_t access, bool inheritHandle,
-                           const std::string& name) override {
-        lastOpenHidden_ = false;
-        return ForwardingSystemOf::openFileMapping(access, inheritHandle, name);
-    }
     std::optional<std::vector<HostProcess>> hostProcesses() override {
-        auto processes = ForwardingSystemOf::hostProcesses();
+        auto processes = ProcessOpenFilterOf::hostProcesses();
         if (processes) {
             std::erase_if(*processes, [&](const HostProcess& p) { return hidden(p.pid); });
         }
@@ -58,16 +42,15 @@ public:
     std::optional<std::string> hostProcessVariable(std::uint32_t pid,
                                                    const std::string& name) override {
         if (hidden(pid)) return std::nullopt;
-        return ForwardingSystemOf::hostProcessVariable(pid, name);
+        return ProcessOpenFilterOf::hostProcessVariable(pid, name);
     }
     std::optional<std::vector<std::uint64_t>> hostProcessSockets(std::uint32_t pid) override {
         if (hidden(pid)) return std::nullopt;
-        return ForwardingSystemOf::hostProcessSockets(pid);
+        return ProcessOpenFilterOf::hostProcessSockets(pid);
     }
 
 private:
     bool hidden(std::uint32_t pid) const { return !shown_.contains(pid); }
 
     std::set<std::uint32_t> shown_;
-    bool lastOpenHidden_ = false;
 };

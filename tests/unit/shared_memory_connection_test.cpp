@@ -18,6 +18,7 @@
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
+#include "tests/unit/process_open_filter.h"
 
 using namespace CreatureConnection;
 
@@ -706,39 +707,16 @@ namespace {
 
 // The engine's process refuses to be opened (ERROR_ACCESS_DENIED) for any access that
 // shares a bit with `refused`, as a process of higher rights would.
-class ProcessRefuses : public ForwardingSystem {
-public:
-    ProcessRefuses(EmulatedSystem& target, std::uint32_t enginePid, std::uint32_t refused)
-        : ForwardingSystem(target), enginePid_(enginePid), refused_(refused) {}
-
-    Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override {
-        refusedLast_ = pid == enginePid_ && (access & refused_) != 0;
-        if (refusedLast_) return Handle::Null;
-        return ForwardingSystem::openProcess(access, inheritHandle, pid);
-    }
-    std::uint32_t lastError() override {
-        return refusedLast_ ? static_cast<std::uint32_t>(win::kErrorAccessDenied)
-                            : ForwardingSystem::lastError();
-    }
-    Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override {
-        refusedLast_ = false;
-        return ForwardingSystem::openMutex(access, inheritHandle, name);
-    }
-    Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override {
-        refusedLast_ = false;
-        return ForwardingSystem::openEvent(access, inheritHandle, name);
-    }
-    Handle openFileMapping(std::uint32_t access, bool inheritHandle,
-                           const std::string& name) override {
-        refusedLast_ = false;
-        return ForwardingSystem::openFileMapping(access, inheritHandle, name);
-    }
-
-private:
-    std::uint32_t enginePid_;
-    std::uint32_t refused_;
-    bool refusedLast_ = false;
-};
+ProcessOpenFilterOf<EmulatedSystem> processRefuses(EmulatedSystem& target, std::uint32_t enginePid,
+                                                   std::uint32_t refused) {
+    return ProcessOpenFilterOf<EmulatedSystem>(
+        target, [=](std::uint32_t access, std::uint32_t pid) -> std::optional<std::uint32_t> {
+            if (pid == enginePid && (access & refused) != 0) {
+                return static_cast<std::uint32_t>(win::kErrorAccessDenied);
+            }
+            return std::nullopt;
+        });
+}
 
 }  // namespace
 
@@ -749,7 +727,7 @@ TEST(SharedMemoryConnection, AnEngineProcessThatRefusesToBeWatchedIsNamedAsRefus
         Engine engine;
         engine.reply.kind = EngineReply::Kind::Silent;
         engine.install(system);
-        ProcessRefuses refusing(system, engine.pid, win::kSynchronize);
+        auto refusing = processRefuses(system, engine.pid, win::kSynchronize);
         SharedMemoryConnection connection(refusing);
         ConnectionConfig config;
         config.persistent = persistent;
@@ -779,7 +757,7 @@ TEST(SharedMemoryConnection, AnEngineThatRefusesTheExistenceCheckIsStillThere) {
     Engine engine;
     engine.reply.kind = EngineReply::Kind::Silent;
     engine.install(system);
-    ProcessRefuses refusing(system, engine.pid, win::kProcessQueryLimitedInformation);
+    auto refusing = processRefuses(system, engine.pid, win::kProcessQueryLimitedInformation);
     SharedMemoryConnection connection(refusing);
     std::string reply;
     std::int32_t code = 0;
