@@ -1,9 +1,9 @@
 // The host system as a test sees it when only the processes it started may count. Other
 // engine processes on the machine (engine-named Wine processes, other test runs' peers)
-// may run at any time; this system hides them, so a run of the checks over it gives the same rows
-// whatever else runs. The snapshot and the host's process view list the shown processes
-// alone, and a hidden process does not open and tells nothing; every other operation is
-// the host's own.
+// may run at any time; this system hides them, so a run of the checks over it gives the
+// same rows whatever else runs. The snapshot and the host's process view list the shown
+// processes alone, and a hidden process does not open and tells nothing; every other
+// operation is the host's own.
 #pragma once
 
 #include <cstdint>
