@@ -1,7 +1,10 @@
 #include "gui_support.h"
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -148,4 +151,13 @@ EventCounter::~EventCounter() {
 int EventCounter::FilterEvent(wxEvent& event) {
     if (event.GetEventType() == type_ && (id_ == wxID_ANY || event.GetId() == id_)) ++count;
     return Event_Skip;
+}
+
+wxImage captureFromScreen(const wxRect& rect) {
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
 }

@@ -1,9 +1,12 @@
 // Driving the real window in tests: pumping the event loop, real clicks and key presses
-// through the toolkit's input simulator, and recording the message boxes it shows.
+// through the toolkit's input simulator, recording the message boxes it shows, and
+// reading back what was painted on the screen.
 #pragma once
 
 #include <wx/event.h>
 #include <wx/eventfilter.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 
 #include <chrono>
@@ -34,6 +37,9 @@ void destroyAndWait(wxFrame* frame);
 bool clickButton(wxWindow& parent, int id);
 bool doubleClickRow(wxListCtrl& list, long row);
 bool pressEnterOnRow(wxListCtrl& list, long row);
+
+// The pixels of `rect` (screen coordinates) as they are painted now.
+wxImage captureFromScreen(const wxRect& rect);
 
 // One message box as the window asked for it.
 struct ShownBox {

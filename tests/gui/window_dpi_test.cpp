@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 
@@ -21,15 +19,6 @@
 #include "window_fixture.h"
 
 namespace {
-
-wxImage captureFromScreen(const wxRect& rect) {
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
 
 // The painted width of the text in `cell` (screen coordinates): from the first to the last
 // column of pixels that differ clearly from the cell's background. The top and bottom fifth

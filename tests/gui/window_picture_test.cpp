@@ -2,8 +2,6 @@
 // company key names another game. Taken from the screen, so it shows what was painted.
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -12,15 +10,6 @@
 #include "window_fixture.h"
 
 namespace {
-
-wxImage captureFromScreen(const wxRect& rect) {
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
 
 // The static wxMSW of the Windows build has no PNG support (its libpng is left out), so
 // there the picture is kept as a BMP beside where the PNG would be. The README's picture is
