@@ -14,18 +14,10 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 quenlark_exe=$build/app/quenlark.exe
 gui_tests_exe=$build/tests/gui/quenlark_gui_tests.exe
-for file in "$quenlark_exe" "$gui_tests_exe"; do
-  [[ -f $file ]] || {
-    echo "missing $file: build the windows-gui preset first" >&2
-    exit 1
-  }
-done
-[[ -n ${DISPLAY:-} ]] || {
-  echo "no DISPLAY: run inside an X server (Xvfb)" >&2
-  exit 1
-}
-source "$source_dir/script/lib/wine-env.sh"
 source "$source_dir/tests/wxmsw/window_driver.sh"
+require_files "$quenlark_exe" "$gui_tests_exe"
+require_display
+source "$source_dir/script/lib/wine-env.sh"
 
 quenlark_pid=
 trap 'wine_server_stop; [[ -z $quenlark_pid ]] || wait "$quenlark_pid" 2>/dev/null || true' EXIT

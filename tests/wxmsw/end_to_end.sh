@@ -19,24 +19,15 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 quenlark_exe=$build/app/quenlark.exe
 report_exe=$build/quenlark-report.exe
 emulator_exe=$build/tools/engine-emulator/engine-emulator.exe
-for file in "$quenlark_exe" "$report_exe" "$emulator_exe"; do
-  [[ -f $file ]] || {
-    echo "missing $file: build the windows-gui preset first" >&2
-    exit 1
-  }
-done
-[[ -n ${DISPLAY:-} ]] || {
-  echo "no DISPLAY: run inside an X server (Xvfb)" >&2
-  exit 1
-}
+source "$source_dir/tests/wxmsw/window_driver.sh"
+require_files "$quenlark_exe" "$report_exe" "$emulator_exe"
+require_display
 
 work=$build/end-to-end
 rm -rf "$work"
 mkdir -p "$work"
 source "$source_dir/script/lib/wine-env.sh"
 wine_env_setup "$work"
-
-source "$source_dir/tests/wxmsw/window_driver.sh"
 
 engine_pid=
 quenlark_pid=

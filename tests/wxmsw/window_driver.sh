@@ -18,6 +18,22 @@ die() {
   exit 1
 }
 
+require_files() { # file...: each must exist, else the script stops
+  local file
+  for file in "$@"; do
+    [[ -f $file ]] || {
+      echo "missing $file: build the windows-gui preset first" >&2
+      exit 1
+    }
+  done
+}
+require_display() { # the script stops unless an X server is named
+  [[ -n ${DISPLAY:-} ]] || {
+    echo "no DISPLAY: run inside an X server (Xvfb)" >&2
+    exit 1
+  }
+}
+
 visible_window() { # title: the id of the visible top-level window with exactly that title
   timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
