@@ -3,22 +3,13 @@
 #include <wx/button.h>
 #include <wx/colour.h>
 #include <wx/evtloop.h>
-#include <wx/iconbndl.h>
 #include <wx/listctrl.h>
-#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include "app/application_icon.h"
 #include "app/ui_text.h"
-
-#ifndef __WXMSW__
-#include <wx/imagbmp.h>
-#include <wx/image.h>
-#include <wx/mstream.h>
-
-#include "app/application_icon_data.h"
-#endif
 
 namespace {
 
@@ -34,22 +25,6 @@ wxColour rowColour(DiagnosticStatus status) {
         case DiagnosticStatus::Info: return wxColour(0, 0, 192);
     }
     return *wxBLACK;
-}
-
-// The application icon: from the executable's resources (quenlark.rc.in) on Windows, from
-// the bytes built into the program elsewhere. A program built without it keeps the
-// toolkit's default icon.
-void setApplicationIcon(wxFrame& frame) {
-    const wxLogNull quiet;  // a missing icon is not the user's concern
-#ifdef __WXMSW__
-    const wxIconBundle icons("APPICON", nullptr);
-#else
-    if (wxImage::FindHandler(wxBITMAP_TYPE_ICO) == nullptr) wxImage::AddHandler(new wxICOHandler);
-    const std::span<const unsigned char> file = applicationIconFile();
-    wxMemoryInputStream stream(file.data(), file.size());
-    const wxIconBundle icons(stream, wxBITMAP_TYPE_ICO);
-#endif
-    if (!icons.IsEmpty()) frame.SetIcons(icons);
 }
 
 }  // namespace
