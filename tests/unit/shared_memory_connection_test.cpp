@@ -540,24 +540,53 @@ TEST(SharedMemoryConnection, ABlockWhosePagesFaultFailsTheExchangeAndClosesTheCo
     }
 }
 
-TEST(SharedMemoryConnection, ASilentEngineTimesOutWithTheMutexReleased) {
-    EmulatedSystem system;
-    Engine engine;
-    engine.reply.kind = EngineReply::Kind::Silent;
-    engine.install(system);
+namespace {
 
-    SharedMemoryConnection connection(system);
-    std::string reply = "before";
-    std::int32_t code = 5;
-    EXPECT_FALSE(connection.execute("outs 1", reply, code));
-    EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
-                                                        "Timeout waiting for response", ""}));
-    EXPECT_EQ(reply, "before");
-    EXPECT_EQ(code, 5);
-    EXPECT_EQ(engine.requests.size(), 1u);
-    EXPECT_EQ(system.clockMs(), 5000u);
-    EXPECT_EQ(system.mutexOwner(kMutex), 0u);
-    EXPECT_TRUE(system.nothingOpen());
+// The engine's process refuses to be opened (ERROR_ACCESS_DENIED) for any access that
+// shares a bit with `refused`, as a process of higher rights would.
+ProcessOpenFilterOf<EmulatedSystem> processRefuses(EmulatedSystem& target, std::uint32_t enginePid,
+                                                   std::uint32_t refused) {
+    return ProcessOpenFilterOf<EmulatedSystem>(
+        target, [=](std::uint32_t access, std::uint32_t pid) -> std::optional<std::uint32_t> {
+            if (pid == enginePid && (access & refused) != 0) {
+                return static_cast<std::uint32_t>(win::kErrorAccessDenied);
+            }
+            return std::nullopt;
+        });
+}
+
+}  // namespace
+
+TEST(SharedMemoryConnection, ASilentEngineTimesOutWithTheMutexReleased) {
+    // After the wait the engine's process may refuse the existence check: the refusal says
+    // that it exists, so that is a time-out too, not an exited engine.
+    struct Case {
+        const char* what;
+        std::uint32_t refusedAccess;
+    };
+    for (const Case& c :
+         {Case{"the process answers the existence check", 0},
+          Case{"the process refuses the existence check", win::kProcessQueryLimitedInformation}}) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        Engine engine;
+        engine.reply.kind = EngineReply::Kind::Silent;
+        engine.install(system);
+        auto refusing = processRefuses(system, engine.pid, c.refusedAccess);
+
+        SharedMemoryConnection connection(refusing);
+        std::string reply = "before";
+        std::int32_t code = 5;
+        EXPECT_FALSE(connection.execute("outs 1", reply, code));
+        EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
+                                                            "Timeout waiting for response", ""}));
+        EXPECT_EQ(reply, "before");
+        EXPECT_EQ(code, 5);
+        EXPECT_EQ(engine.requests.size(), 1u);
+        EXPECT_EQ(system.clockMs(), 5000u);
+        EXPECT_EQ(system.mutexOwner(kMutex), 0u);
+        EXPECT_TRUE(system.nothingOpen());
+    }
 }
 
 TEST(SharedMemoryConnection, AResultEventLeftSignalledIsResetBeforeTheRequest) {
@@ -703,23 +732,6 @@ TEST(SharedMemoryConnection, AnEngineThatCannotBeOpenedIsNotWaitedFor) {
     }
 }
 
-namespace {
-
-// The engine's process refuses to be opened (ERROR_ACCESS_DENIED) for any access that
-// shares a bit with `refused`, as a process of higher rights would.
-ProcessOpenFilterOf<EmulatedSystem> processRefuses(EmulatedSystem& target, std::uint32_t enginePid,
-                                                   std::uint32_t refused) {
-    return ProcessOpenFilterOf<EmulatedSystem>(
-        target, [=](std::uint32_t access, std::uint32_t pid) -> std::optional<std::uint32_t> {
-            if (pid == enginePid && (access & refused) != 0) {
-                return static_cast<std::uint32_t>(win::kErrorAccessDenied);
-            }
-            return std::nullopt;
-        });
-}
-
-}  // namespace
-
 TEST(SharedMemoryConnection, AnEngineProcessThatRefusesToBeWatchedIsNamedAsRefused) {
     for (const bool persistent : {false, true}) {
         SCOPED_TRACE(persistent);
@@ -748,25 +760,6 @@ TEST(SharedMemoryConnection, AnEngineProcessThatRefusesToBeWatchedIsNamedAsRefus
         connection.disconnect();
         EXPECT_TRUE(system.nothingOpen());
     }
-}
-
-TEST(SharedMemoryConnection, AnEngineThatRefusesTheExistenceCheckIsStillThere) {
-    // The wait runs out; the process then refuses the query, which says that it exists:
-    // a time-out, not an exited engine.
-    EmulatedSystem system;
-    Engine engine;
-    engine.reply.kind = EngineReply::Kind::Silent;
-    engine.install(system);
-    auto refusing = processRefuses(system, engine.pid, win::kProcessQueryLimitedInformation);
-    SharedMemoryConnection connection(refusing);
-    std::string reply;
-    std::int32_t code = 0;
-    EXPECT_FALSE(connection.execute("outs 1", reply, code));
-    EXPECT_EQ(connection.getStatus(), (ConnectionStatus{ConnectionState::Disconnected, 2,
-                                                        "Timeout waiting for response", ""}));
-    EXPECT_EQ(system.clockMs(), 5000u);
-    EXPECT_EQ(system.mutexOwner(kMutex), 0u);
-    EXPECT_TRUE(system.nothingOpen());
 }
 
 TEST(SharedMemoryConnection, TheEnginesProcessIdIsReadAfterTheRequestIsSignalled) {
