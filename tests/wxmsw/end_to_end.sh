@@ -41,11 +41,7 @@ trap cleanup EXIT
 wine_server_start 2>/dev/null
 
 # --- the game: engine.exe with its machine.cfg, as a Windows player has it ---------------
-game_dir="$WINEPREFIX/drive_c/Games/Docking Station"
-mkdir -p "$game_dir"
-cp "$emulator_exe" "$game_dir/engine.exe"
-printf '"Game Name" "Docking Station"\r\n"Main Directory" "Main"\r\n"Catalogue Directory" "Catalogue"\r\n' \
-  >"$game_dir/machine.cfg"
+install_docking_station "$emulator_exe"
 
 # --- the registry left wrong ------------------------------------------------------------
 # CyberLife Technology has no keys at all; Gameware Development names another game and an

@@ -43,11 +43,7 @@ cleanup() {
 trap cleanup EXIT
 wine_server_start 2>/dev/null
 
-game_dir="$WINEPREFIX/drive_c/Games/Docking Station"
-mkdir -p "$game_dir"
-cp "$emulator_exe" "$game_dir/engine.exe"
-printf '"Game Name" "Docking Station"\r\n"Main Directory" "Main"\r\n"Catalogue Directory" "Catalogue"\r\n' \
-  >"$game_dir/machine.cfg"
+install_docking_station "$emulator_exe"
 
 start_engine() { # emulator options...
   rm -f "$work/engine-input"

@@ -34,6 +34,15 @@ require_display() { # the script stops unless an X server is named
   }
 }
 
+install_docking_station() { # emulator_exe: engine.exe and its machine.cfg, as a Windows
+  # player has them, in the prefix's C:\Games\Docking Station; `game_dir` names the folder
+  game_dir="$WINEPREFIX/drive_c/Games/Docking Station"
+  mkdir -p "$game_dir"
+  cp "$1" "$game_dir/engine.exe"
+  printf '"Game Name" "Docking Station"\r\n"Main Directory" "Main"\r\n"Catalogue Directory" "Catalogue"\r\n' \
+    >"$game_dir/machine.cfg"
+}
+
 visible_window() { # title: the id of the visible top-level window with exactly that title
   timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
