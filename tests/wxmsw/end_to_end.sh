@@ -64,16 +64,7 @@ registry_state() {
 registry_before=$(registry_state)
 
 # --- the engine ----------------------------------------------------------------------------
-mkfifo "$work/engine-input"
-wine "$game_dir/engine.exe" --game "Docking Station" <"$work/engine-input" \
-  >"$work/engine-output" 2>"$work/engine-errors" &
-engine_pid=$!
-exec 7>"$work/engine-input"
-for _ in $(seq 100); do
-  grep -q '^ready' "$work/engine-output" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^ready' "$work/engine-output" || die "the engine emulator did not get ready: $(cat "$work/engine-errors")"
+start_engine
 
 # The toolkit's standard options only: --help shows the toolkit's usage (in a box, as a
 # Windows program has no console to print it to) and start-up ends before any window.

@@ -45,19 +45,6 @@ wine_server_start 2>/dev/null
 
 install_docking_station "$emulator_exe"
 
-start_engine() { # emulator options...
-  rm -f "$work/engine-input"
-  mkfifo "$work/engine-input"
-  wine "$game_dir/engine.exe" --game "Docking Station" "$@" <"$work/engine-input" \
-    >"$work/engine-output" 2>"$work/engine-errors" &
-  engine_pid=$!
-  exec 7>"$work/engine-input"
-  for _ in $(seq 100); do
-    grep -q '^ready' "$work/engine-output" 2>/dev/null && break
-    sleep 0.1
-  done
-  grep -q '^ready' "$work/engine-output" || die "the engine emulator did not get ready: $(cat "$work/engine-errors")"
-}
 stop_engine() {
   exec 7>&-
   wait "$engine_pid" 2>/dev/null || true

@@ -43,6 +43,21 @@ install_docking_station() { # emulator_exe: engine.exe and its machine.cfg, as a
     >"$game_dir/machine.cfg"
 }
 
+start_engine() { # emulator options...: the installed engine.exe started with them, fed
+  # through fd 7 (it ends when that closes), its output in $work; `engine_pid` is its pid
+  rm -f "$work/engine-input"
+  mkfifo "$work/engine-input"
+  wine "$game_dir/engine.exe" --game "Docking Station" "$@" <"$work/engine-input" \
+    >"$work/engine-output" 2>"$work/engine-errors" &
+  engine_pid=$!
+  exec 7>"$work/engine-input"
+  for _ in $(seq 100); do
+    grep -q '^ready' "$work/engine-output" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q '^ready' "$work/engine-output" || die "the engine emulator did not get ready: $(cat "$work/engine-errors")"
+}
+
 visible_window() { # title: the id of the visible top-level window with exactly that title
   timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
