@@ -13,10 +13,22 @@
 
 namespace {
 
+// The image's folder in its ANSI form, which the run shows. When that form does not
+// name the folder (the code page cannot spell it), the run keeps the UTF-16 form, by
+// which machine.cfg in there is read.
+std::string folderOf(SystemApi& system, RunMemo& memo, const ProcessImagePaths& image) {
+    std::string folder = folderOfPath(image.path);
+    const std::size_t separator = image.widePath.find_last_of(u"\\/");
+    if (folder.empty() || separator == std::u16string::npos) return folder;
+    std::u16string wideFolder = image.widePath.substr(0, separator);
+    if (system.ansiToWide(folder) != wideFolder) memo.wideFolders[folder] = std::move(wideFolder);
+    return folder;
+}
+
 // The engine directory named by one game's shared block: the block must start with the
 // magic, and the process whose id it holds must yield its image path. Only the header is
 // read; no lock is taken.
-std::string directoryFromBlock(SystemApi& system, std::string_view gameName) {
+std::string directoryFromBlock(SystemApi& system, RunMemo& memo, std::string_view gameName) {
     const std::string name = CreatureConnection::objectNamesFor(std::string(gameName)).memory;
     const Handle mapping = system.openFileMapping(win::kFileMapAllAccess, false, name);
     if (mapping == Handle::Null) return {};
@@ -27,7 +39,7 @@ std::string directoryFromBlock(SystemApi& system, std::string_view gameName) {
         // A header that cannot be read counts as a wrong magic.
         if (const std::optional<std::uint32_t> pid =
                 CreatureConnection::validBlockProcessId(system, view)) {
-            folder = folderOfPath(queryProcessImagePath(system, *pid));
+            folder = folderOf(system, memo, queryProcessImagePaths(system, *pid));
         }
         system.unmapViewOfFile(view.address);
     }
@@ -44,7 +56,7 @@ std::string directoryFromProcessList(SystemApi& system, RunMemo& memo) {
         // A name that cannot be converted is taken as not matching.
         const std::optional<std::string> name = system.wideToUtf8(entry.exeName);
         if (name && isEngineExecutableName(*name)) {
-            return folderOfPath(queryProcessImagePath(system, entry.pid));
+            return folderOf(system, memo, queryProcessImagePaths(system, entry.pid));
         }
     }
     return {};
@@ -76,7 +88,7 @@ std::string findEngineDirectory(SystemApi& system) {
 
 std::string findEngineDirectory(SystemApi& system, RunMemo& memo) {
     for (std::string_view game : knownGameNames) {
-        std::string folder = directoryFromBlock(system, game);
+        std::string folder = directoryFromBlock(system, memo, game);
         if (!folder.empty()) return folder;
     }
     return directoryFromProcessList(system, memo);

@@ -18,3 +18,24 @@ std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid) {
     system.closeHandle(process);
     return path;
 }
+
+ProcessImagePaths queryProcessImagePaths(SystemApi& system, std::uint32_t pid) {
+    const Handle process = system.openProcess(win::kProcessQueryLimitedInformation, false, pid);
+    if (process == Handle::Null) return {};
+
+    ProcessImagePaths paths;
+    std::array<char, win::kMaxPath> buffer{};
+    std::uint32_t size = win::kMaxPath;
+    if (system.queryFullProcessImageName(process, 0, buffer, size)) {
+        const auto limit = buffer.begin() + std::min<std::size_t>(size, buffer.size());
+        paths.path.assign(buffer.begin(), std::find(buffer.begin(), limit, '\0'));
+    }
+    std::array<char16_t, win::kMaxPath> wideBuffer{};
+    std::uint32_t wideSize = win::kMaxPath;
+    if (system.queryFullProcessImageNameWide(process, 0, wideBuffer, wideSize)) {
+        const auto limit = wideBuffer.begin() + std::min<std::size_t>(wideSize, wideBuffer.size());
+        paths.widePath.assign(wideBuffer.begin(), std::find(wideBuffer.begin(), limit, u'\0'));
+    }
+    system.closeHandle(process);
+    return paths;
+}

@@ -11,3 +11,12 @@
 // into a 260-byte buffer. The path is empty when the process cannot be opened or the
 // query fails (a path that does not fit the buffer fails the query).
 std::string queryProcessImagePath(SystemApi& system, std::uint32_t pid);
+
+// Both forms of the image path, through one handle: the ANSI one as above, and the UTF-16
+// one (QueryFullProcessImageNameW, 260 units), which names a folder the code page cannot
+// spell. Each is empty when it could not be obtained.
+struct ProcessImagePaths {
+    std::string path;
+    std::u16string widePath;
+};
+ProcessImagePaths queryProcessImagePaths(SystemApi& system, std::uint32_t pid);

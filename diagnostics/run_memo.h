@@ -13,6 +13,10 @@
 struct RunMemo {
     std::optional<std::vector<ProcessEntry>> snapshot;
     std::map<std::string, std::string> files;
+    // Folders this run located whose ANSI form does not name them (a name outside the
+    // code page comes back with '?'): the ANSI form -> the UTF-16 form. A file inside
+    // one is read by its UTF-16 path.
+    std::map<std::string, std::u16string> wideFolders;
 
     bool operator==(const RunMemo& other) const;
 };
@@ -22,5 +26,6 @@ struct RunMemo {
 const std::vector<ProcessEntry>* snapshotOnce(SystemApi& system, RunMemo& memo);
 
 // The contents of the file at `path`: those kept, or read now and kept. Null when none
-// are kept and the file cannot be read.
+// are kept and the file cannot be read. A path inside one of wideFolders is read by its
+// UTF-16 form.
 const std::string* readFileOnce(SystemApi& system, RunMemo& memo, const std::string& path);

@@ -95,6 +95,11 @@ public:
     // buffer's capacity on entry and the path's length (without its zero) on success.
     virtual bool queryFullProcessImageName(Handle process, std::uint32_t flags,
                                            std::span<char> buffer, std::uint32_t& size) = 0;
+    // QueryFullProcessImageNameW(process, flags, buffer, &size): the same path in UTF-16,
+    // which names a folder outside the ANSI code page (the ANSI form shows it as '?').
+    // `size` counts UTF-16 units, as for the ANSI form bytes.
+    virtual bool queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                               std::span<char16_t> buffer, std::uint32_t& size) = 0;
     // CloseHandle(handle)
     virtual bool closeHandle(Handle handle) = 0;
 
@@ -144,6 +149,8 @@ public:
 
     // Files: the whole file's bytes, unconverted, or nothing when it cannot be opened.
     virtual std::optional<std::string> readFile(const std::string& path) = 0;
+    // The same read by a UTF-16 path (CreateFileW), under the same rules.
+    virtual std::optional<std::string> readFileWide(const std::u16string& path) = 0;
 
     // Beyond this session: the host that Wine runs on.
     // Wine's version as ntdll's wine_get_version gives it, or nothing when this is not

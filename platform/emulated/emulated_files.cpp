@@ -16,6 +16,10 @@ void EmulatedSystem::addFile(const std::string& path, std::string contents) {
     state_->files[fileKey(path)] = std::move(contents);
 }
 
+void EmulatedSystem::addFile(const std::u16string& path, std::string contents) {
+    state_->wideFiles[fileKey(utf16ToUtf8(path))] = std::move(contents);
+}
+
 void EmulatedSystem::removeFile(const std::string& path) {
     state_->files.erase(fileKey(path));
     state_->nonRegularFiles.erase(fileKey(path));
@@ -59,4 +63,27 @@ std::optional<std::string> EmulatedSystem::readFile(const std::string& path) {
     if (found == state_->files.end()) return std::nullopt;
     if (!fileSizeReadable(found->second.size())) return std::nullopt;
     return found->second;
+}
+
+// A file added by a path the code page cannot spell is found only here; any other path
+// is spelled in the code page and read as readFile reads it. The same bound holds.
+std::optional<std::string> EmulatedSystem::readFileWide(const std::u16string& path) {
+    const auto found = state_->wideFiles.find(fileKey(utf16ToUtf8(path)));
+    if (found != state_->wideFiles.end()) {
+        if (!fileSizeReadable(found->second.size())) return std::nullopt;
+        return found->second;
+    }
+    // Each byte of the code page and the character it stands for.
+    std::string everyByte(256, '\0');
+    for (std::size_t byte = 0; byte < everyByte.size(); ++byte) {
+        everyByte[byte] = static_cast<char>(byte);
+    }
+    const std::u16string characters = ansiToWide(everyByte).value_or(u"");
+    std::string narrow;
+    for (const char16_t c : path) {
+        const std::size_t byte = characters.find(c);
+        if (byte == std::u16string::npos) return std::nullopt;
+        narrow += static_cast<char>(byte);
+    }
+    return readFile(narrow);
 }

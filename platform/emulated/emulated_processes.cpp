@@ -91,6 +91,28 @@ bool EmulatedSystem::queryFullProcessImageName(Handle process, std::uint32_t fla
     return true;
 }
 
+bool EmulatedSystem::queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                                   std::span<char16_t> buffer,
+                                                   std::uint32_t& size) {
+    if (state_->injectedFailure(Operation::QueryImageName)) return false;
+    State::KernelHandle* entry = state_->handle(process);
+    if (entry == nullptr || !entry->process || flags != 0) return false;
+    constexpr std::uint32_t queryRights =
+        win::kProcessQueryLimitedInformation | win::kProcessQueryInformation;
+    if ((entry->access & queryRights) == 0) return false;
+    const State::Process& target = state_->processes[*entry->process];
+    if (!target.setup.queryable) return false;
+    const std::u16string path = !target.setup.wideImagePath.empty()
+                                    ? target.setup.wideImagePath
+                                    : ansiToWide(target.setup.imagePath).value_or(u"");
+    const std::size_t capacity = std::min<std::size_t>(size, buffer.size());
+    if (path.size() + 1 > capacity) return false;
+    std::copy(path.begin(), path.end(), buffer.begin());
+    buffer[path.size()] = u'\0';
+    size = static_cast<std::uint32_t>(path.size());
+    return true;
+}
+
 bool EmulatedSystem::closeHandle(Handle handle) {
     return state_->handles.erase(static_cast<std::uintptr_t>(handle)) > 0;
 }

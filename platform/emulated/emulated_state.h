@@ -130,6 +130,8 @@ struct EmulatedSystem::State {
 
     std::map<std::string, std::string> files;               // fileKey -> contents
     std::map<std::string, NonRegularFile> nonRegularFiles;  // fileKey -> what it is
+    // Files whose paths the code page cannot spell: fileKey of the path's UTF-8 -> contents.
+    std::map<std::string, std::string> wideFiles;
     std::optional<std::string> wineVersion;
     std::optional<std::string> ownWinePrefix;
     bool hostViewReadable = false;

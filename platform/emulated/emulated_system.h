@@ -38,6 +38,9 @@ public:
         bool openable = true;    // OpenProcess succeeds (for any access); else ERROR_ACCESS_DENIED
         bool queryable = true;   // QueryFullProcessImageNameA succeeds
         bool listed = true;      // appears in snapshots
+        // As QueryFullProcessImageNameW returns it; when empty, imagePath read in the
+        // session's code page. A folder outside the code page shows as '?' in imagePath.
+        std::u16string wideImagePath{};
     };
 
     EmulatedSystem();
@@ -108,6 +111,8 @@ public:
 
     // ---- Files (paths compared ignoring ASCII case, '/' and '\\' alike) ----
     void addFile(const std::string& path, std::string contents);
+    // A file whose path the code page cannot spell: only readFileWide finds it.
+    void addFile(const std::u16string& path, std::string contents);
     void removeFile(const std::string& path);
     // What may stand at a path besides a regular file: it opens, but is never read.
     enum class NonRegularFile { Directory, CharacterDevice, Pipe };
@@ -176,6 +181,8 @@ public:
     Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override;
     bool queryFullProcessImageName(Handle process, std::uint32_t flags, std::span<char> buffer,
                                    std::uint32_t& size) override;
+    bool queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                       std::span<char16_t> buffer, std::uint32_t& size) override;
     bool closeHandle(Handle handle) override;
     Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override;
     Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override;
@@ -197,6 +204,7 @@ public:
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
+    std::optional<std::string> readFileWide(const std::u16string& path) override;
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;

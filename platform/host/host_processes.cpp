@@ -74,18 +74,38 @@ Handle HostSystem::openProcess(std::uint32_t, bool, std::uint32_t pid) {
 // then stays as it was.
 bool HostSystem::queryFullProcessImageName(Handle process, std::uint32_t, std::span<char> buffer,
                                            std::uint32_t& size) {
-    std::optional<std::string> path;
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = processDirectories_.find(static_cast<std::uintptr_t>(process));
-        if (found == processDirectories_.end()) return false;
-        path = readLinkAt(found->second, "exe");
-    }
-    if (!path || path->empty()) return false;
+    const std::optional<std::string> path = imagePathOf(process);
+    if (!path) return false;
     const std::size_t capacity = std::min<std::size_t>(size, buffer.size());
     if (path->size() + 1 > capacity) return false;
     std::copy(path->begin(), path->end(), buffer.begin());
     buffer[path->size()] = '\0';
     size = static_cast<std::uint32_t>(path->size());
     return true;
+}
+
+// The same target read as UTF-8 and given in UTF-16 units.
+bool HostSystem::queryFullProcessImageNameWide(Handle process, std::uint32_t,
+                                               std::span<char16_t> buffer, std::uint32_t& size) {
+    const std::optional<std::string> path = imagePathOf(process);
+    if (!path) return false;
+    const std::u16string wide = utf8ToUtf16(*path);
+    const std::size_t capacity = std::min<std::size_t>(size, buffer.size());
+    if (wide.size() + 1 > capacity) return false;
+    std::copy(wide.begin(), wide.end(), buffer.begin());
+    buffer[wide.size()] = u'\0';
+    size = static_cast<std::uint32_t>(wide.size());
+    return true;
+}
+
+std::optional<std::string> HostSystem::imagePathOf(Handle process) {
+    std::optional<std::string> path;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = processDirectories_.find(static_cast<std::uintptr_t>(process));
+        if (found == processDirectories_.end()) return std::nullopt;
+        path = readLinkAt(found->second, "exe");
+    }
+    if (!path || path->empty()) return std::nullopt;
+    return path;
 }

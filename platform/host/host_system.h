@@ -54,6 +54,8 @@ public:
     Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override;
     bool queryFullProcessImageName(Handle process, std::uint32_t flags, std::span<char> buffer,
                                    std::uint32_t& size) override;
+    bool queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                       std::span<char16_t> buffer, std::uint32_t& size) override;
     bool closeHandle(Handle handle) override;
     Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override;
     Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override;
@@ -75,6 +77,7 @@ public:
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
+    std::optional<std::string> readFileWide(const std::u16string& path) override;
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
@@ -91,6 +94,10 @@ public:
     std::size_t openHandleCount() const;
 
 private:
+    // The target of /proc/PID/exe for an open process handle; nothing when it is not one
+    // or the link cannot be read (or is empty).
+    std::optional<std::string> imagePathOf(Handle process);
+
     // Handle value -> descriptor of the open /proc/PID directory. Values are multiples
     // of 4, as on Windows, and not reused while the object lives.
     mutable std::mutex mutex_;

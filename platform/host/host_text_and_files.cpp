@@ -28,3 +28,8 @@ std::optional<std::string> HostSystem::readFile(const std::string& path) {
     std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
     return readBoundedFileAt(AT_FDCWD, hostPath.c_str(), kMaxFileReadBytes);
 }
+
+// Host paths are UTF-8: the wide form names the same file as its UTF-8 bytes.
+std::optional<std::string> HostSystem::readFileWide(const std::u16string& path) {
+    return readFile(utf16ToUtf8(path));
+}

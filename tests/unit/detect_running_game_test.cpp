@@ -11,6 +11,7 @@
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/unit/discovery_fixtures.h"
+#include "tests/unit/forwarding_system.h"
 
 namespace {
 
@@ -377,3 +378,66 @@ TEST(DetectRunningGame, RunAllPlacesItRightAfterTheProcessCheck) {
 }
 
 }  // namespace
+
+// A game folder that the ANSI code page cannot spell: the ANSI image path shows it as
+// '?', which names no folder, so machine.cfg is found through the path's UTF-16 form.
+// The folder keeps its ANSI form in what the run records and shows.
+TEST(DetectRunningGame, AFolderOutsideTheCodePageIsReadThroughItsWideForm) {
+    struct Case {
+        const char* what;
+        std::string ansiFolder;     // as QueryFullProcessImageNameA gives it
+        std::u16string wideFolder;  // as QueryFullProcessImageNameW gives it
+        bool byBlock;               // found through the block, else the process list
+    };
+    const Case cases[] = {
+        {"Cyrillic, through the block", "C:\\Games\\????", u"C:\\Games\\Игры", true},
+        {"Cyrillic, through the process list", "C:\\Games\\????", u"C:\\Games\\Игры", false},
+        {"an emoji, through the block", "C:\\??games", u"C:\\🎮games", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedSystem system;
+        EmulatedSystem::ProcessSetup setup;
+        setup.exeName = u"engine.exe";
+        setup.imagePath = c.ansiFolder + "\\engine.exe";
+        setup.wideImagePath = c.wideFolder + u"\\engine.exe";
+        const std::uint32_t pid = system.addProcess(setup);
+        if (c.byBlock) addBlock(system, "Docking Station", pid);
+        system.addFile(c.wideFolder + u"\\machine.cfg",
+                       "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" \"Main\"\r\n");
+
+        DiagnosticRunner runner(system);
+        runner.checkEngineProcesses();
+        runner.detectRunningGame();
+        ASSERT_EQ(runner.results.size(), 2u);
+        EXPECT_EQ(runner.results[1],
+                  (DiagnosticResult{"Actual Running Game Detection", "Detected: Docking Station",
+                                    DiagnosticStatus::Pass, DiagnosticCategory::Platform, ""}));
+        EXPECT_EQ(runner.detectedGame, "Docking Station");
+        EXPECT_EQ(runner.mainDirectory, c.ansiFolder + "\\Main");
+        EXPECT_EQ(runner.processes.at(0).imagePath, c.ansiFolder + "\\engine.exe");
+        EXPECT_TRUE(system.nothingOpen());
+    }
+}
+
+// A folder that the code page spells is read as before, by its ANSI path: a system
+// whose wide reads all fail still finds the game.
+TEST(DetectRunningGame, AFolderInTheCodePageIsReadByItsAnsiPath) {
+    class NoWideReads final : public ForwardingSystem {
+    public:
+        using ForwardingSystem::ForwardingSystem;
+        std::optional<std::string> readFileWide(const std::u16string&) override {
+            return std::nullopt;
+        }
+    };
+    EmulatedSystem system;
+    addEngineProcess(system, 40, "C:\\Spiele\\Kreaturen \xC4gypten\\engine.exe");
+    system.addFile("C:\\Spiele\\Kreaturen \xC4gypten\\machine.cfg",
+                   "\"Game Name\" \"Docking Station\"\r\n");
+    NoWideReads noWideReads(system);
+    DiagnosticRunner runner(noWideReads);
+    runner.detectRunningGame();
+    ASSERT_EQ(runner.results.size(), 1u);
+    EXPECT_EQ(runner.results[0].details, "Detected: Docking Station");
+    EXPECT_TRUE(system.nothingOpen());
+}

@@ -581,6 +581,43 @@ TEST(EmulatedEngine, DefaultReplyIsEmptyAndDataSizeCanBeOverstated) {
 
 // ---- Files and text ----
 
+TEST(EmulatedFiles, WideReadsFindWidePathsAndEveryPathTheCodePageSpells) {
+    EmulatedSystem system;
+    system.addFile(u"C:\\Игры\\machine.cfg", "wide");
+    system.addFile("C:\\Spiele\\\xC4gypten\\machine.cfg", "narrow");
+    system.addFile(u"C:\\Big\\Игры.cfg", std::string(1024 * 1024 + 1, 'x'));
+    system.addFile(u"C:\\Big\\Игры1.cfg", std::string(1024 * 1024, 'x'));
+
+    EXPECT_EQ(system.readFileWide(u"c:/игры\\MACHINE.CFG"), std::nullopt);  // only ASCII folds
+    EXPECT_EQ(system.readFileWide(u"c:/Игры\\MACHINE.CFG"), "wide");
+    EXPECT_EQ(system.readFile("C:\\????\\machine.cfg"), std::nullopt);
+    EXPECT_EQ(system.readFileWide(u"C:\\Spiele\\Ägypten\\machine.cfg"), "narrow");
+    EXPECT_EQ(system.readFileWide(u"C:\\Big\\Игры.cfg"), std::nullopt);  // over 1 MiB
+    EXPECT_EQ(system.readFileWide(u"C:\\Big\\Игры1.cfg")->size(), 1024u * 1024u);
+}
+
+TEST(EmulatedProcesses, TheWideImagePathIsTheGivenOneOrTheAnsiOneReadInTheCodePage) {
+    EmulatedSystem system;
+    EmulatedSystem::ProcessSetup outside{u"engine.exe", "C:\\????\\engine.exe"};
+    outside.wideImagePath = u"C:\\Игры\\engine.exe";
+    const EmulatedSystem::ProcessSetup inside{u"engine.exe", "C:\\\xC4gypten\\engine.exe"};
+    for (const auto& [setup, expected] :
+         {std::pair{outside, std::u16string(u"C:\\Игры\\engine.exe")},
+          std::pair{inside, std::u16string(u"C:\\Ägypten\\engine.exe")}}) {
+        const Handle process = system.openProcess(win::kProcessQueryLimitedInformation, false,
+                                                  system.addProcess(setup));
+        std::array<char16_t, win::kMaxPath> buffer{};
+        std::uint32_t size = win::kMaxPath;
+        ASSERT_TRUE(system.queryFullProcessImageNameWide(process, 0, buffer, size));
+        EXPECT_EQ(std::u16string(buffer.data(), size), expected);
+        // One unit too few for the path and its zero: the query fails.
+        size = static_cast<std::uint32_t>(expected.size());
+        EXPECT_FALSE(system.queryFullProcessImageNameWide(process, 0, buffer, size));
+        EXPECT_TRUE(system.closeHandle(process));
+    }
+    EXPECT_TRUE(system.nothingOpen());
+}
+
 TEST(EmulatedFiles, PathsIgnoreCaseAndSeparatorKind) {
     EmulatedSystem system;
     system.addFile("C:\\Games\\Docking Station\\machine.cfg", "Game Name \"Docking Station\"\n");

@@ -42,6 +42,10 @@ public:
                                    std::uint32_t& size) override {
         return target_.queryFullProcessImageName(process, flags, buffer, size);
     }
+    bool queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                       std::span<char16_t> buffer, std::uint32_t& size) override {
+        return target_.queryFullProcessImageNameWide(process, flags, buffer, size);
+    }
     bool closeHandle(Handle handle) override { return target_.closeHandle(handle); }
     Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override {
         return target_.openMutex(access, inheritHandle, name);
@@ -86,6 +90,9 @@ public:
     }
     std::optional<std::string> readFile(const std::string& path) override {
         return target_.readFile(path);
+    }
+    std::optional<std::string> readFileWide(const std::u16string& path) override {
+        return target_.readFileWide(path);
     }
     std::optional<std::string> wineVersion() override { return target_.wineVersion(); }
     std::optional<std::string> ownWinePrefix() override { return target_.ownWinePrefix(); }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf_text.h"
+
 extern char** environ;
 
 namespace {
@@ -232,6 +234,15 @@ TEST(HostSystem, TheSizePassedInIsTheCapacity) {
     size = 1024;
     EXPECT_FALSE(
         host.queryFullProcessImageName(process, 0, std::span(buffer).first(self.size()), size));
+
+    // The wide form is the same path in UTF-16 units, under the same size rule.
+    const std::u16string wideSelf = utf8ToUtf16(self);
+    std::vector<char16_t> wideBuffer(1024, u'x');
+    size = static_cast<std::uint32_t>(wideSelf.size());
+    EXPECT_FALSE(host.queryFullProcessImageNameWide(process, 0, wideBuffer, size));
+    size = static_cast<std::uint32_t>(wideSelf.size() + 1);
+    ASSERT_TRUE(host.queryFullProcessImageNameWide(process, 0, wideBuffer, size));
+    EXPECT_EQ(std::u16string(wideBuffer.data(), size), wideSelf);
     EXPECT_TRUE(host.closeHandle(process));
 }
 

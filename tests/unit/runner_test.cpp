@@ -62,6 +62,10 @@ public:
         size = static_cast<std::uint32_t>(length);
         return true;
     }
+    bool queryFullProcessImageNameWide(Handle, std::uint32_t, std::span<char16_t>,
+                                       std::uint32_t&) override {
+        return false;
+    }
     bool closeHandle(Handle handle) override {
         if (handle != static_cast<Handle>(4) || openHandles == 0) return false;
         --openHandles;
@@ -96,6 +100,7 @@ public:
         return std::u16string(text.begin(), text.end());
     }
     std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> readFileWide(const std::u16string&) override { return std::nullopt; }
     std::optional<std::string> wineVersion() override { return std::nullopt; }
     std::optional<std::string> ownWinePrefix() override { return std::nullopt; }
     std::optional<HostFileId> hostFileId(const std::string&) override { return std::nullopt; }

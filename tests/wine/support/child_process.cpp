@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/wide_text.h"
+
 std::string quotedCommandLine(const std::string& program, const std::vector<std::string>& args) {
     std::string line;
     auto append = [&line](const std::string& word) {
@@ -41,15 +43,16 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
     SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
     if (pipeErrors) SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inputRead;
     startup.hStdOutput = outputWrite;
     startup.hStdError = pipeErrors ? errorWrite : GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    std::string commandLine = quotedCommandLine(program, args);
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+    const std::string commandLine = quotedCommandLine(program, args);
+    std::wstring wideCommandLine = fromUtf8(commandLine);
+    const BOOL started = CreateProcessW(nullptr, wideCommandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &info);
     const DWORD startError = GetLastError();
     CloseHandle(inputRead);

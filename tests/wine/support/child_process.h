@@ -18,7 +18,8 @@ struct ChildPipes {
     HANDLE errors = nullptr;  // read end of its standard error, when asked for
 };
 
-// Starts the program; false (and `error` set) when it cannot be started. Standard error
+// Starts the program (its path and arguments in UTF-8); false (and `error` set) when it
+// cannot be started. Standard error
 // is shared with this process unless `pipeErrors` asks for a pipe of its own.
 bool startChild(const std::string& program, const std::vector<std::string>& args, ChildPipes& child,
                 std::string& error, bool pipeErrors = false);

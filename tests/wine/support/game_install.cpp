@@ -3,10 +3,11 @@
 #include <windows.h>
 
 #include "support/build_paths.h"
+#include "support/wide_text.h"
 
 bool writeWholeFile(const std::string& path, const std::string& content) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(fromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
@@ -27,12 +28,13 @@ GameInstall::GameInstall(const std::string& folder, const std::string& machineCf
     root_ = std::string(temp, length) + "quenlark-" + std::to_string(GetCurrentProcessId());
     directory_ = root_ + "\\" + folder;
     executable_ = directory_ + "\\" + exeName;
-    CreateDirectoryA(root_.c_str(), nullptr);
-    if (!CreateDirectoryA(directory_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    CreateDirectoryW(fromUtf8(root_).c_str(), nullptr);
+    if (!CreateDirectoryW(fromUtf8(directory_).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
         error_ = "cannot create " + directory_;
         return;
     }
-    if (!CopyFileA(program.c_str(), executable_.c_str(), FALSE)) {
+    if (!CopyFileW(fromUtf8(program).c_str(), fromUtf8(executable_).c_str(), FALSE)) {
         error_ = "cannot copy " + program + " to " + executable_;
         return;
     }
@@ -44,8 +46,8 @@ GameInstall::GameInstall(const std::string& folder, const std::string& machineCf
 }
 
 GameInstall::~GameInstall() {
-    DeleteFileA((directory_ + "\\machine.cfg").c_str());
-    DeleteFileA(executable_.c_str());
-    RemoveDirectoryA(directory_.c_str());
-    RemoveDirectoryA(root_.c_str());  // fails while another install still uses it
+    DeleteFileW(fromUtf8(directory_ + "\\machine.cfg").c_str());
+    DeleteFileW(fromUtf8(executable_).c_str());
+    RemoveDirectoryW(fromUtf8(directory_).c_str());
+    RemoveDirectoryW(fromUtf8(root_).c_str());  // fails while another install still uses it
 }

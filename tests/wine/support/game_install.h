@@ -1,6 +1,7 @@
 // A game directory for one test, in the prefix's temporary folder: a copy of the engine
 // emulator under an engine's file name, and the machine.cfg beside it. Removed again
-// when the object goes (after the emulator started from it has ended).
+// when the object goes (after the emulator started from it has ended). Names and paths
+// are UTF-8, so a folder may be named outside the ANSI code page.
 #pragma once
 
 #include <string>
