@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
 
     // The engine's answer to each request: some bytes at some offset of the block, then
-    // the result event, nothing, or the end of its process.
+    // the result event, nothing, the end of its process, or the result event once the
+    // block's backing file has been cut short (its pages fault from then on).
+    bool cut = false;
     system.onEventSet(names.request, [&] {
         if (!system.processAlive(enginePid)) return;
         const int writes = input.ConsumeIntegralInRange(0, 3);
@@ -80,10 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 64);
             writeBytes(memory, offset, input.ConsumeBytes<std::uint8_t>(length));
         }
-        switch (input.ConsumeIntegralInRange(0, 2)) {
+        switch (input.ConsumeIntegralInRange(0, 3)) {
             case 0: system.signalEvent(names.result); break;
             case 1: break;
-            default: system.endProcess(enginePid);
+            case 2: system.endProcess(enginePid); break;
+            default:
+                system.truncateBackingFile(names.memory);
+                cut = true;
+                system.signalEvent(names.result);
         }
     });
 
@@ -100,11 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             const std::string script = input.ConsumeRandomLengthString(mappingSize + 8);
             std::string reply;
             std::int32_t resultCode = 0;
-            if (connection.execute(script, reply, resultCode)) {
+            const bool answered = connection.execute(script, reply, resultCode);
+            if (answered) {
                 // A reply never reaches past the data area of the view.
                 FUZZ_CHECK(mappingSize >= kBlockHeaderSize);
                 FUZZ_CHECK(reply.size() <= mappingSize - kBlockHeaderSize);
             }
+            // A block that faults carries no reply, and no connection stays on it.
+            if (cut) FUZZ_CHECK(!answered && !connection.isConnected());
             // Whatever happened, the engine's mutex is not left with the tool.
             FUZZ_CHECK(system.mutexOwner(names.mutex) != EmulatedSystem::kCallerPid);
             if (!config.persistent || !connection.isConnected()) {

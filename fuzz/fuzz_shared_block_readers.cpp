@@ -1,6 +1,6 @@
-// Shared blocks that another process controls, of any size and content, read by those
-// who look without connecting: the health probe, the engine locator and the checks
-// built on them.
+// Shared blocks that another process controls, of any size and content, some whose pages
+// fault when read, read by those who look without connecting: the health probe, the
+// engine locator and the checks built on them.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     struct Block {
         std::string game;
         std::vector<std::byte> bytes;
+        bool cut;  // the backing file was cut short: every read of the block faults
     };
     std::vector<Block> blocks;
     std::vector<std::unique_ptr<MappingEndGuard>> guards;
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::span<std::byte> memory = system.createFileMapping(names.memory, mappingSize);
         if (!content.empty()) std::memcpy(memory.data(), content.data(), content.size());
         guards.push_back(std::make_unique<MappingEndGuard>(memory));
-        blocks.push_back({std::string(game), {memory.begin(), memory.end()}});
+        const bool cut = input.ConsumeBool();
+        if (cut) system.truncateBackingFile(names.memory);
+        blocks.push_back({std::string(game), {memory.begin(), memory.end()}, cut});
     }
 
     const std::vector<SharedMemoryProbe> probes = probeSharedMemory(system);
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             if (p.gameName == block.game) probe = &p;
         }
         FUZZ_CHECK(probe != nullptr);
-        const bool magicValid = block.bytes.size() >= kBlockHeaderSize &&
+        const bool magicValid = !block.cut && block.bytes.size() >= kBlockHeaderSize &&
                                 loadField(block.bytes.data(), kMagicOffset) == kBlockMagic;
         FUZZ_CHECK(probe->magicValid == magicValid);
         if (probe->magicValid) {
