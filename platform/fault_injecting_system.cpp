@@ -17,6 +17,7 @@ std::string_view FaultInjectingSystem::nameOf(Operation operation) {
         case Operation::Snapshot: return "snapshotProcesses";
         case Operation::OpenProcess: return "openProcess";
         case Operation::QueryImageName: return "queryFullProcessImageName";
+        case Operation::QueryImageNameWide: return "queryFullProcessImageNameWide";
         case Operation::CloseHandle: return "closeHandle";
         case Operation::OpenMutex: return "openMutex";
         case Operation::OpenEvent: return "openEvent";
@@ -33,6 +34,7 @@ std::string_view FaultInjectingSystem::nameOf(Operation operation) {
         case Operation::WideToUtf8: return "wideToUtf8";
         case Operation::AnsiToWide: return "ansiToWide";
         case Operation::ReadFile: return "readFile";
+        case Operation::ReadFileWide: return "readFileWide";
         case Operation::WineVersion: return "wineVersion";
         case Operation::OwnWinePrefix: return "ownWinePrefix";
         case Operation::HostFileId: return "hostFileId";
@@ -144,6 +146,13 @@ bool FaultInjectingSystem::queryFullProcessImageName(Handle process, std::uint32
     return target_.queryFullProcessImageName(process, flags, buffer, size);
 }
 
+bool FaultInjectingSystem::queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                                         std::span<char16_t> buffer,
+                                                         std::uint32_t& size) {
+    if (fails(Operation::QueryImageNameWide)) return false;
+    return target_.queryFullProcessImageNameWide(process, flags, buffer, size);
+}
+
 bool FaultInjectingSystem::closeHandle(Handle handle) {
     const bool failed = fails(Operation::CloseHandle);
     const bool closed = target_.closeHandle(handle);
@@ -245,6 +254,11 @@ std::optional<std::u16string> FaultInjectingSystem::ansiToWide(const std::string
 std::optional<std::string> FaultInjectingSystem::readFile(const std::string& path) {
     if (fails(Operation::ReadFile)) return std::nullopt;
     return target_.readFile(path);
+}
+
+std::optional<std::string> FaultInjectingSystem::readFileWide(const std::u16string& path) {
+    if (fails(Operation::ReadFileWide)) return std::nullopt;
+    return target_.readFileWide(path);
 }
 
 // ---- Beyond this session ----

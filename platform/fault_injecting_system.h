@@ -23,6 +23,7 @@ public:
         Snapshot,
         OpenProcess,
         QueryImageName,
+        QueryImageNameWide,
         CloseHandle,
         OpenMutex,
         OpenEvent,
@@ -39,6 +40,7 @@ public:
         WideToUtf8,  // the measuring call returns 0
         AnsiToWide,  // the measuring call returns 0
         ReadFile,
+        ReadFileWide,
         WineVersion,  // reads as not Wine
         OwnWinePrefix,
         HostFileId,
@@ -87,6 +89,8 @@ public:
     Handle openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) override;
     bool queryFullProcessImageName(Handle process, std::uint32_t flags, std::span<char> buffer,
                                    std::uint32_t& size) override;
+    bool queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
+                                       std::span<char16_t> buffer, std::uint32_t& size) override;
     bool closeHandle(Handle handle) override;
     Handle openMutex(std::uint32_t access, bool inheritHandle, const std::string& name) override;
     Handle openEvent(std::uint32_t access, bool inheritHandle, const std::string& name) override;
@@ -108,6 +112,7 @@ public:
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
+    std::optional<std::string> readFileWide(const std::u16string& path) override;
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;

@@ -94,7 +94,6 @@ bool EmulatedSystem::queryFullProcessImageName(Handle process, std::uint32_t fla
 bool EmulatedSystem::queryFullProcessImageNameWide(Handle process, std::uint32_t flags,
                                                    std::span<char16_t> buffer,
                                                    std::uint32_t& size) {
-    if (state_->injectedFailure(Operation::QueryImageName)) return false;
     State::KernelHandle* entry = state_->handle(process);
     if (entry == nullptr || !entry->process || flags != 0) return false;
     constexpr std::uint32_t queryRights =

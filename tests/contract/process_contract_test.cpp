@@ -2,6 +2,7 @@
 // and its image path read into a buffer that may be too small.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "implementations.h"
@@ -45,6 +46,27 @@ TYPED_TEST(ProcessContract, AnImageNameBufferTooSmallFailsAndLeavesTheSizeAlone)
     EXPECT_EQ(size, length);
     EXPECT_EQ(std::string(buffer.data(), size), child.imagePath);
     EXPECT_EQ(buffer[size], '\0');
+    EXPECT_TRUE(this->system().closeHandle(process));
+}
+
+TYPED_TEST(ProcessContract, TheWideImageNameIsTheSamePathInUtf16UnderTheSameSizeRule) {
+    const RunningProcess child = this->fixture.startProcess();
+    const Handle process =
+        this->system().openProcess(win::kProcessQueryLimitedInformation, false, child.pid);
+    ASSERT_NE(process, Handle::Null);
+    const std::optional<std::u16string> expected = this->system().ansiToWide(child.imagePath);
+    ASSERT_TRUE(expected.has_value());
+    const auto length = static_cast<std::uint32_t>(expected->size());
+
+    std::array<char16_t, win::kMaxPath> buffer{};
+    std::uint32_t size = length;  // no room for the terminating zero
+    EXPECT_FALSE(this->system().queryFullProcessImageNameWide(process, 0, buffer, size));
+    EXPECT_EQ(size, length);
+    size = length + 1;
+    ASSERT_TRUE(this->system().queryFullProcessImageNameWide(process, 0, buffer, size));
+    EXPECT_EQ(size, length);
+    EXPECT_EQ(std::u16string(buffer.data(), size), *expected);
+    EXPECT_EQ(buffer[size], u'\0');
     EXPECT_TRUE(this->system().closeHandle(process));
 }
 
