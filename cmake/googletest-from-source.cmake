@@ -18,7 +18,8 @@ target_include_directories(quenlark_gmock SYSTEM PUBLIC ${gmock_dir}/include PRI
 target_link_libraries(quenlark_gmock PUBLIC quenlark_gtest)
 
 add_library(quenlark_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/gtest_main_windows.cpp)
-target_link_libraries(quenlark_gtest_main PUBLIC quenlark_gtest PRIVATE quenlark_warnings)
+target_link_libraries(quenlark_gtest_main PUBLIC quenlark_gtest quenlark_core
+                                          PRIVATE quenlark_warnings)
 
 add_library(GTest::gtest ALIAS quenlark_gtest)
 add_library(GTest::gmock ALIAS quenlark_gmock)
