@@ -3,14 +3,12 @@
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
-// tlhelp32.h needs the declarations of windows.h first.
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 
 #include "platform/win32/bounded_file_read.h"
+#include "platform/win32/process_list.h"
 
 namespace {
 
@@ -32,13 +30,6 @@ RegKey fromWin(HKEY key) {
 
 BOOL toWin(bool value) {
     return value ? TRUE : FALSE;
-}
-
-// szExeFile up to its terminating zero (or the whole array when it has none).
-std::u16string exeNameOf(const PROCESSENTRY32W& entry) {
-    const auto* begin = std::begin(entry.szExeFile);
-    const auto* end = std::find(begin, std::end(entry.szExeFile), L'\0');
-    return std::u16string(begin, end);
 }
 
 bool readableProtection(DWORD protect) {
@@ -111,18 +102,7 @@ std::int32_t Win32System::regCloseKey(RegKey key) {
 }
 
 std::optional<std::vector<ProcessEntry>> Win32System::snapshotProcesses() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
-
-    std::vector<ProcessEntry> entries;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more != FALSE;
-         more = Process32NextW(snapshot, &entry)) {
-        entries.push_back({exeNameOf(entry), static_cast<std::uint32_t>(entry.th32ProcessID)});
-    }
-    CloseHandle(snapshot);
-    return entries;
+    return listProcesses(ntdllSystemInformationQuery());
 }
 
 Handle Win32System::openProcess(std::uint32_t access, bool inheritHandle, std::uint32_t pid) {
