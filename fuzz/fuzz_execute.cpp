@@ -62,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const std::size_t mappingSize = input.ConsumeIntegralInRange<std::size_t>(0, 512);
     const std::span<std::byte> memory = system.createFileMapping(names.memory, mappingSize);
-    const MappingEndGuard guard(memory);
+    // A view spans whole pages, as on Windows: the bytes up to the end of the last page
+    // belong to it, and the guard sits right after them.
+    const std::size_t viewBytes = (mappingSize + 4095) / 4096 * 4096;
+    const MappingEndGuard guard({memory.data(), viewBytes});
     writeBytes(memory, 0, input.ConsumeBytes<std::uint8_t>(mappingSize));
     // Mostly a header that lets the exchange go on, so that the reply paths get reached.
     if (input.ConsumeBool()) {
@@ -109,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             const bool answered = connection.execute(script, reply, resultCode);
             if (answered) {
                 // A reply never reaches past the data area of the view.
-                FUZZ_CHECK(mappingSize >= kBlockHeaderSize);
-                FUZZ_CHECK(reply.size() <= mappingSize - kBlockHeaderSize);
+                FUZZ_CHECK(viewBytes >= kBlockHeaderSize);
+                FUZZ_CHECK(reply.size() <= viewBytes - kBlockHeaderSize);
             }
             // A block that faults carries no reply, and no connection stays on it.
             if (cut) FUZZ_CHECK(!answered && !connection.isConnected());
