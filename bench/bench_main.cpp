@@ -50,11 +50,17 @@ struct Figures {
         const auto found = medians.find(name);
         return found == medians.end() ? 0.0 : found->second;
     }
+    // A ratio of two times is met only when it is positive and at most the goal: a
+    // value of zero or less means one side could not be measured (its cost was lost in
+    // the noise), which proves nothing.
     void ratio(const char* what, double value, double goal) {
-        const bool met = value <= goal;
+        const bool measured = value > 0.0;
+        const bool met = measured && value <= goal;
         allMet = allMet && met;
         std::printf("  %-58s %7.2fx  (goal <= %.2fx: %s)\n", what, value, goal,
-                    met ? "met" : "MISSED");
+                    met        ? "met"
+                    : measured ? "MISSED"
+                               : "MISSED, not measurable");
     }
     static void info(const char* what, double value, const char* unit) {
         std::printf("  %-58s %7.2f%s\n", what, value, unit);
@@ -85,18 +91,25 @@ void wholeRun(Figures& f) {
     Figures::info("sum of the checks alone / whole healthy run", sum / healthy, "x");
 }
 
+// The cost of one more process in the snapshot, as the slope between two sizes: with a
+// thousand processes and more, each adds tens of microseconds to a run of about fifteen,
+// so the difference stands far above the run's own spread (at ten it does not).
 void processGrowth(Figures& f) {
-    std::printf("\nGrowth with the snapshot (time per process, largest over smallest)\n");
-    const double base = f.at("RunAll_Processes/0");
-    const double perProcess10 = (f.at("RunAll_Processes/10") - base) / 10;
-    const double perProcess1000 = (f.at("RunAll_Processes/1000") - base) / 1000;
-    const double perProcess10000 = (f.at("RunAll_Processes/10000") - base) / 10000;
-    Figures::info("runAll: each extra process, 10 in the snapshot", perProcess10 * 1e9, " ns");
-    Figures::info("runAll: each extra process, 1,000 in the snapshot", perProcess1000 * 1e9, " ns");
-    Figures::info("runAll: each extra process, 10,000 in the snapshot", perProcess10000 * 1e9,
-                  " ns");
-    f.ratio("runAll per process, 10,000 over 1,000", perProcess10000 / perProcess1000, 1.5);
-    f.ratio("runAll per process, 10,000 over 10", perProcess10000 / perProcess10, 1.5);
+    std::printf("\nGrowth with the snapshot (time per process between two sizes)\n");
+    const double at0 = f.at("RunAll_Processes/0");
+    const double at1000 = f.at("RunAll_Processes/1000");
+    const double at3000 = f.at("RunAll_Processes/3000");
+    const double at10000 = f.at("RunAll_Processes/10000");
+    const double first = (at1000 - at0) / 1000;
+    const double middle = (at3000 - at1000) / 2000;
+    const double last = (at10000 - at3000) / 7000;
+    const double wide = (at10000 - at1000) / 9000;
+    Figures::info("runAll with no other process (us)", at0 * 1e6, " us");
+    Figures::info("runAll: each process from 0 to 1,000", first * 1e9, " ns");
+    Figures::info("runAll: each process from 1,000 to 3,000", middle * 1e9, " ns");
+    Figures::info("runAll: each process from 3,000 to 10,000", last * 1e9, " ns");
+    Figures::info("runAll: each process from 1,000 to 10,000", wide * 1e9, " ns");
+    f.ratio("runAll per process, 1,000 to 10,000 over 0 to 1,000", wide / first, 1.5);
 }
 
 void machineCfgGrowth(Figures& f) {

@@ -28,7 +28,7 @@ void RunAll_Processes(benchmark::State& state) {
         benchmark::DoNotOptimize(runner.results.data());
     }
 }
-BENCHMARK(RunAll_Processes)->Arg(0)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(RunAll_Processes)->Arg(0)->Arg(1000)->Arg(3000)->Arg(10000);
 
 // A machine.cfg of state.range(0) lines, the wanted key last. With state.range(1) 0 each
 // line has a key of its own (the worst case for the reader, which keeps every pair);

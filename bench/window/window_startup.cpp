@@ -1,11 +1,12 @@
 // Window start-up: from process start to the window shown with its list filled, for the
 // tool's window over a healthy session and for a bare frame holding the same controls
 // with the same rows. One program plays both (so both load the same binary):
-//   window_startup quenlark | bare    shows that window, paints it once, exits
-//   window_startup --measure [rounds] starts itself for each in turn, prints medians
-// On Linux (wxGTK) the tool's window runs over EmulatedSystem with a healthy engine; on
-// Windows (wxMSW under Wine) over the real system, against an engine emulator that the
-// caller has started.
+//   window_startup quenlark | host | bare  shows that window, paints it once, exits
+//   window_startup --measure [rounds]      starts itself for each in turn, prints medians
+// On Linux (wxGTK) "quenlark" runs the tool's window over EmulatedSystem with a healthy
+// engine and "host" over the real host system (HostSystem: this machine's processes and
+// files, no engine of its own); on Windows (wxMSW under Wine) "quenlark" runs over the
+// real system, against an engine emulator that the caller has started.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -130,6 +131,18 @@ public:
                 return false;
             }
             frame = window;
+#if !defined(_WIN32)
+        } else if (which == "host") {
+            // Whatever this machine holds: every result must still have its row.
+            auto* window = new MainWindow();
+            if (window->list().GetItemCount() !=
+                static_cast<int>(window->diagnostics().results.size())) {
+                std::fprintf(stderr, "window_startup: the host run left rows out\n");
+                window->Destroy();
+                return false;
+            }
+            frame = window;
+#endif
         } else if (which == "bare") {
             frame = new BareFrame();
         } else {
@@ -195,29 +208,44 @@ int measure(const char* self, int rounds) {
         return 1;
     }
 #endif
-    std::vector<double> ours;
-    std::vector<double> bare;
+    struct Side {
+        const char* mode;
+        const char* label;
+        std::vector<double> seconds{};
+    };
+    std::vector<Side> sides {
+        {"quenlark", "the tool's window shown, list filled (ms)"},
+#if !defined(_WIN32)
+            {"host", "the same over the real host system (ms)"},
+#endif
+        {
+            "bare", "a bare frame with the same controls (ms)"
+        }
+    };
     for (int round = 0; round < rounds; ++round) {
-        // Alternating which goes first, so neither always runs on a warmer cache.
-        const bool oursFirst = round % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isOurs = (turn == 0) == oursFirst;
-            const double seconds = runOnce(self, isOurs ? "quenlark" : "bare");
+        // Rotating which goes first, so that none always runs on a warmer cache.
+        for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+            Side& side = sides[(turn + static_cast<std::size_t>(round)) % sides.size()];
+            const double seconds = runOnce(self, side.mode);
             if (seconds < 0) {
                 std::fprintf(stderr, "window_startup: the %s window did not start and end\n",
-                             isOurs ? "tool's" : "bare");
+                             side.mode);
                 return 1;
             }
-            (isOurs ? ours : bare).push_back(seconds);
+            side.seconds.push_back(seconds);
         }
     }
-    const double a = median(ours);
-    const double b = median(bare);
-    const double ratio = a / b;
-    std::printf("  %-58s %9.2f ms\n", "the tool's window shown, list filled (ms)", a * 1e3);
-    std::printf("  %-58s %9.2f ms\n", "a bare frame with the same controls (ms)", b * 1e3);
-    std::printf("  %-58s %7.2fx  (goal <= 1.20x: %s)\n", "window start-up over bare frame", ratio,
-                ratio <= 1.2 ? "met" : "MISSED");
+    const double bare = median(sides.back().seconds);
+    for (const Side& side : sides) {
+        std::printf("  %-58s %9.2f ms\n", side.label, median(side.seconds) * 1e3);
+    }
+    for (std::size_t i = 0; i + 1 < sides.size(); ++i) {
+        const double ratio = median(sides[i].seconds) / bare;
+        const std::string what = std::string("window start-up over bare frame") +
+                                 (std::string(sides[i].mode) == "host" ? ", host system" : "");
+        std::printf("  %-58s %7.2fx  (goal <= 1.20x: %s)\n", what.c_str(), ratio,
+                    ratio > 0 && ratio <= 1.2 ? "met" : "MISSED");
+    }
     return 0;
 }
 

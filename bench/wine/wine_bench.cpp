@@ -4,9 +4,10 @@
 //   - the CAOS exchange on a persistent connection, beside a bare loop of the very same
 //     Windows calls and beside a bare event ping-pong with the same engine process; and
 //     the default configuration, which opens and closes the four objects every time;
-//   - quenlark-report.exe with no engine and with a healthy engine, beside a program
-//     that only starts and exits;
-//   - each check of a healthy run through Win32System, as a share of the whole run.
+//   - quenlark-report.exe with no engine and with a healthy engine, beside programs that
+//     only start and exit, loading what the report must load;
+//   - each check of a healthy run through Win32System, as a share of the whole run, and
+//     the process list both ways Win32System can take it.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "platform/win32/process_list.h"
 #include "platform/win32/win32_system.h"
 #include "support/build_paths.h"
 #include "support/child_process.h"
@@ -83,10 +85,15 @@ std::function<double()> timed(std::function<void()> body) {
 
 bool allMet = true;
 
+// Met only when positive and at most the goal: zero or less means a side was not measured.
 void ratio(const char* what, double value, double goal) {
-    const bool met = value <= goal;
+    const bool measured = value > 0.0;
+    const bool met = measured && value <= goal;
     allMet = allMet && met;
-    std::printf("  %-58s %7.2fx  (goal <= %.2fx: %s)\n", what, value, goal, met ? "met" : "MISSED");
+    std::printf("  %-58s %7.2fx  (goal <= %.2fx: %s)\n", what, value, goal,
+                met        ? "met"
+                : measured ? "MISSED"
+                           : "MISSED, not measurable");
 }
 
 void info(const char* what, double value, const char* unit) {
@@ -109,26 +116,45 @@ std::function<double()> runOnce(const std::string& program,
     });
 }
 
-// The report program and the bare one, side by side, in the current session; and the
-// report program asked only for its usage line, which runs no check: what its own
-// start-up and exit cost beside the bare program's.
-void programs(const char* session, int rounds, double goal) {
-    std::vector<Series> series{{"report", runOnce(reportProgramPath())},
-                               {"bare", runOnce(windowsPath(QUENLARK_BARE_EXIT_EXE))},
-                               {"usage", runOnce(reportProgramPath(), {"--help"})}};
-    measure(series, rounds);
-    const double report = series[0].median();
-    const double bare = series[1].median();
-    const double usage = series[2].median();
-    std::printf("\nquenlark-report.exe, %s\n", session);
-    info("quenlark-report.exe (ms)", report * 1e3, " ms");
-    info("a program that only starts and exits (ms)", bare * 1e3, " ms");
-    info("quenlark-report.exe --help: start-up and exit, no check (ms)", usage * 1e3, " ms");
-    const std::string what = std::string("report over bare start-and-exit, ") + session;
+// The report program beside its floors, in the current session: `rounds` rounds, each
+// of `pairs` turns in which every program runs once (the first one rotating), and each
+// round's ratio of medians. The floor is a program that loads what the report must
+// (KERNEL32, the C runtime, ADVAPI32); beside it the same with WS2_32, which the report
+// also imports, the barest program, and the report asked only for its usage line.
+void programs(const char* session, int rounds, int pairs, double goal) {
+    std::vector<double> ratios, allImports, bareRatios;
+    std::printf("\nquenlark-report.exe, %s: %d rounds of %d interleaved runs each\n", session,
+                rounds, pairs);
+    std::printf("  %5s %10s %10s %10s %10s %10s %8s\n", "round", "report", "floor", "+WS2_32",
+                "bare", "--help", "ratio");
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<Series> series{{"report", runOnce(reportProgramPath())},
+                                   {"floor", runOnce(windowsPath(QUENLARK_BARE_IMPORTS_EXE))},
+                                   {"winsock", runOnce(windowsPath(QUENLARK_BARE_WINSOCK_EXE))},
+                                   {"bare", runOnce(windowsPath(QUENLARK_BARE_EXIT_EXE))},
+                                   {"usage", runOnce(reportProgramPath(), {"--help"})}};
+        measure(series, pairs);
+        ratios.push_back(series[0].median() / series[1].median());
+        allImports.push_back(series[0].median() / series[2].median());
+        bareRatios.push_back(series[0].median() / series[3].median());
+        std::printf("  %5d %8.2fms %8.2fms %8.2fms %8.2fms %8.2fms %7.2fx\n", round + 1,
+                    series[0].median() * 1e3, series[1].median() * 1e3, series[2].median() * 1e3,
+                    series[3].median() * 1e3, series[4].median() * 1e3, ratios.back());
+    }
+    const auto middle = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("  report over its floor: rounds from %.2fx to %.2fx\n",
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    info("report over a floor that also loads WS2_32 (median round)", middle(allImports), "x");
+    info("report over the barest start-and-exit (median round)", middle(bareRatios), "x");
+    const std::string what = std::string("report over its floor (median round), ") + session;
     if (goal > 0) {
-        ratio(what.c_str(), report / bare, goal);
+        ratio(what.c_str(), middle(ratios), goal);
     } else {
-        info(what.c_str(), report / bare, "x");
+        info(what.c_str(), middle(ratios), "x");
     }
 }
 
@@ -218,8 +244,11 @@ void exchanges(int rounds) {
     info("the same Windows calls, bare (us)", same * 1e6, " us");
     info("event ping-pong with the same process (us)", ping * 1e6, " us");
     info("execute, default configuration: reopens all four (us)", reopen * 1e6, " us");
+    // A guard: both sides make the same calls, so anything above 1 is our own code.
     ratio("persistent execute over the bare same-calls loop", ours / same, 1.10);
-    info("persistent execute over the ping-pong", ours / ping, "x");
+    // The floor: two signals are all any exchange needs; ours also takes the mutex, opens
+    // the engine's process to watch it and copies both texts.
+    ratio("persistent execute over the ping-pong", ours / ping, 4.0);
     info("default configuration over persistent execute", reopen / ours, "x");
 }
 
@@ -259,6 +288,22 @@ void checks(int rounds) {
     info("sum of the checks alone / whole run", sum / whole, "x");
 }
 
+// The process list both ways Win32System can take it, interleaved.
+void snapshots(int rounds) {
+    const SystemInformationQuery query = ntdllSystemInformationQuery();
+    std::size_t toolhelpCount = 0, systemCount = 0;
+    std::vector<Series> series{
+        {"toolhelp", timed([&] { toolhelpCount = processesFromToolhelp().value().size(); }), 20},
+        {"system",
+         timed([&] { systemCount = processesFromSystemInformation(query).value().size(); }), 20}};
+    measure(series, rounds);
+    std::printf("\nThe process list (%zu processes by Toolhelp, %zu by the other call)\n",
+                toolhelpCount, systemCount);
+    info("Toolhelp snapshot walked with Process32NextW (us)", series[0].median() * 1e6, " us");
+    info("NtQuerySystemInformation, what Win32System uses (us)", series[1].median() * 1e6, " us");
+    info("NtQuerySystemInformation over Toolhelp", series[1].median() / series[0].median(), "x");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,12 +311,13 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     RegistrySandbox sandbox;
 
-    programs("no engine", rounds, 0.0);
+    programs("no engine", 5, rounds, 0.0);
     {
         HealthyDockingStation docking;
         if (!docking.ready()) fail("no healthy Docking Station: " + docking.error());
-        programs("healthy engine", rounds, 1.3);
+        programs("healthy engine", 5, rounds, 1.25);
         exchanges(rounds);
+        snapshots(rounds);
         checks(rounds);
     }
     std::printf("\n%s\n", allMet ? "All Wine goals met." : "Some Wine goals MISSED.");
