@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
@@ -401,41 +402,41 @@ TEST(CheckHostEngines, ListenersOnAnyAddressAndOnIpv6CountButNotOtherAddresses) 
 }
 
 TEST(CheckHostEngines, EachPeerThatDoesNotAnswerGetsItsOwnClearRowWithinTheTimeOut) {
+    // Views, not strings, in the table (a table of strings makes MinGW GCC 12 warn,
+    // -Wmaybe-uninitialized); the peer is built from them per case.
+    const std::string longerThanTheBound(1024 * 1024 + 1, 'x');
     struct Case {
-        EmulatedSystem::TcpPeer peer;
-        std::string details;
+        Behaviour behaviour;
+        std::string_view reply;
+        std::uint32_t delayMs;
+        std::string_view details;
         std::uint64_t clockMs;
     };
     const Case cases[] = {
-        {{Behaviour::Refuse, "", 0}, "lc2e (PID 4242): port 20001 refused the connection", 0},
-        {{Behaviour::Silent, "", 0},
-         "lc2e (PID 4242): no answer on port 20001 within 5000 ms",
-         5000},
-        {{Behaviour::AnswerWithoutClosing, "DiagnosticTest", 0},
-         "lc2e (PID 4242): no answer on port 20001 within 5000 ms",
-         5000},
-        {{Behaviour::Answer, "DiagnosticTest", 5000},
-         "lc2e (PID 4242): no answer on port 20001 within 5000 ms",
-         5000},
-        {{Behaviour::Endless, "DiagnosticTest", 0},
-         "lc2e (PID 4242): the answer on port 20001 is longer than 1 MiB",
-         0},
-        {{Behaviour::Answer, std::string(1024 * 1024 + 1, 'x'), 10},
-         "lc2e (PID 4242): the answer on port 20001 is longer than 1 MiB",
-         10},
-        {{Behaviour::Answer, "", 10}, "lc2e (PID 4242): port 20001 closed without a reply", 10},
+        {Behaviour::Refuse, "", 0, "lc2e (PID 4242): port 20001 refused the connection", 0},
+        {Behaviour::Silent, "", 0, "lc2e (PID 4242): no answer on port 20001 within 5000 ms", 5000},
+        {Behaviour::AnswerWithoutClosing, "DiagnosticTest", 0,
+         "lc2e (PID 4242): no answer on port 20001 within 5000 ms", 5000},
+        {Behaviour::Answer, "DiagnosticTest", 5000,
+         "lc2e (PID 4242): no answer on port 20001 within 5000 ms", 5000},
+        {Behaviour::Endless, "DiagnosticTest", 0,
+         "lc2e (PID 4242): the answer on port 20001 is longer than 1 MiB", 0},
+        {Behaviour::Answer, longerThanTheBound, 10,
+         "lc2e (PID 4242): the answer on port 20001 is longer than 1 MiB", 10},
+        {Behaviour::Answer, "", 10, "lc2e (PID 4242): port 20001 closed without a reply", 10},
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
         setUpWine(system);
         addLinuxEngine(system, 20001);
         system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-        system.listenOnTcp(20001, c.peer);
+        system.listenOnTcp(20001, {c.behaviour, std::string(c.reply), c.delayMs});
 
+        const std::string details(c.details);
         EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{linuxEngine(
-                                    DiagnosticStatus::Fail, c.details, adviceFor("20001"))})
-            << c.details;
-        EXPECT_EQ(system.clockMs(), c.clockMs) << c.details;
+                                    DiagnosticStatus::Fail, details, adviceFor("20001"))})
+            << details;
+        EXPECT_EQ(system.clockMs(), c.clockMs) << details;
     }
 }
 

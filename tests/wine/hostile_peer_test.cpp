@@ -214,7 +214,8 @@ const char* const kEveryCheck[] = {"Platform Detection",
 bool isWholeReport(const std::string& report) {
     std::size_t at = 0;
     for (const char* check : kEveryCheck) {
-        std::string start = "\n" + std::string(check);
+        // Appended, never prepended to: a literal + string makes MinGW GCC 12 warn (-Wrestrict).
+        std::string start = std::string("\n") + check;
         start.resize(std::max<std::size_t>(start.size(), 41), ' ');
         at = report.find(start + " : ", at);
         if (at == std::string::npos) return false;

@@ -89,9 +89,14 @@ std::string withoutConsoleDrawing(std::string text) {
             text.erase(at, drawing.size());
     }
     const std::string blank = "\x1b[K\x1b[1C";
-    for (std::size_t at; (at = text.find(blank)) != std::string::npos;)
-        text.replace(at, blank.size(), " ");
-    return text;
+    // Built anew rather than replaced in place, which makes MinGW GCC 12 warn (-Wrestrict).
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(blank, from)) != std::string::npos;
+         from = at + blank.size())
+        shown.append(text, from, at - from).push_back(' ');
+    shown.append(text, from);
+    return shown;
 }
 
 // The program started on a pseudo-terminal by the host's script(1), as a player starts

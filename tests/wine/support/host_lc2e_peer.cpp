@@ -5,11 +5,12 @@
 HostLc2ePeer::HostLc2ePeer(const std::vector<std::string>& options, const std::string& name) {
     if (!folder_.ready()) return;
     const std::string& folder = folder_.path();
-    std::string command = "cd " + shellQuoted(folder) + " && mkdir home && ln -s " +
+    // Appended, never prepended to: a literal + string makes MinGW GCC 12 warn (-Wrestrict).
+    std::string command = std::string("cd ") + shellQuoted(folder) + " && mkdir home && ln -s " +
                           shellQuoted(QUENLARK_LC2E_PEER) + " " + shellQuoted(name) +
                           " && HOME=" + shellQuoted(home()) + " " +
                           shellQuoted(folder + "/" + name) + " --ready ready --log requests";
-    for (const std::string& option : options) command += " " + shellQuoted(option);
+    for (const std::string& option : options) command.append(" ").append(shellQuoted(option));
     command += " </dev/null >/dev/null 2>&1 &";
     if (runOnHost(command) != 0) return;
     if (!waitForHostFile(folder + "/ready", "\n", 10000)) return;

@@ -41,11 +41,13 @@ PrefixEngine::PrefixEngine(const std::string& prefix, const std::vector<std::str
     // Its standard input is a FIFO held open by a sleep: the emulator ends when the sleep
     // is ended and the FIFO closes.
     const std::string in = shellQuoted(folder() + "/input");
-    std::string command =
-        "cd " + shellQuoted(folder()) + " && cp " + shellQuoted(QUENLARK_ENGINE_EMULATOR_EXE) +
-        " " + shellQuoted(executable()) + " && mkfifo " + in + " || exit 1\n" +
-        "WINEPREFIX=" + shellQuoted(prefix) + " wine " + shellQuoted(executable());
-    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    // Appended, never prepended to: a literal + string makes MinGW GCC 12 warn (-Wrestrict).
+    std::string command = std::string("cd ") + shellQuoted(folder()) + " && cp " +
+                          shellQuoted(QUENLARK_ENGINE_EMULATOR_EXE) + " " +
+                          shellQuoted(executable()) + " && mkfifo " + in + " || exit 1\n" +
+                          "WINEPREFIX=" + shellQuoted(prefix) + " wine " +
+                          shellQuoted(executable());
+    for (const std::string& arg : args) command.append(" ").append(shellQuoted(arg));
     command += " <" + in + " >said 2>&1 &\necho $! >engine.pid\nsleep 120 >" + in +
                " &\necho $! >input.pid";
     if (runOnHost(command) != 0) {
