@@ -2,11 +2,10 @@
 // winsock2.h before windows.h, which the fixture's header includes.
 #include "win32_fixture.h"
 
-// sddl.h needs the declarations of windows.h first.
-#include <sddl.h>
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "support/registry_sandbox.h"
 
 namespace {
 
@@ -14,25 +13,12 @@ std::runtime_error failure(const std::string& what) {
     return std::runtime_error(what + " failed with error " + std::to_string(GetLastError()));
 }
 
-// Gives a key that was made read-only an open DACL again, so that it can be deleted.
-void reopenKey(const std::string& keyPath) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) {
-        return;
-    }
-    SECURITY_DESCRIPTOR open{};
-    InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);  // a null DACL allows all
-    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open);
-    RegCloseKey(key);
-}
-
 }  // namespace
 
 Win32Fixture::Win32Fixture()
     : onWine_(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr),
       keyRoot_("Software\\Quenlark Contract\\" + std::to_string(GetCurrentProcessId())) {
-    RegDeleteTreeA(HKEY_CURRENT_USER, keyRoot_.c_str());  // left by an earlier process
+    removeKeyTree(keyRoot_);  // left by an earlier process
     stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (stop_ == nullptr) throw failure("CreateEventA");
 }
@@ -51,8 +37,10 @@ Win32Fixture::~Win32Fixture() {
     CloseHandle(stop_);
     for (const std::string& file : hostFiles_) DeleteFileA(file.c_str());
     for (const std::string& directory : hostDirectories_) RemoveDirectoryA(directory.c_str());
-    for (const std::string& key : refusedKeys_) reopenKey(key);
-    RegDeleteTreeA(HKEY_CURRENT_USER, keyRoot_.c_str());
+    removeKeyTree(keyRoot_);
+    // The common parent goes with the last test that used it (it refuses while others
+    // still have keys below it).
+    RegDeleteKeyA(HKEY_CURRENT_USER, keyRoot_.substr(0, keyRoot_.rfind('\\')).c_str());
 }
 
 HANDLE Win32Fixture::keep(HANDLE handle, const std::string& what) {
@@ -92,22 +80,7 @@ void Win32Fixture::setValue(const std::string& keyPath, const std::string& value
 }
 
 void Win32Fixture::refuseSettingValues(const std::string& keyPath) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        WRITE_DAC, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        throw failure("RegCreateKeyExA " + keyPath);
-    }
-    refusedKeys_.push_back(keyPath);
-    // Everyone: read (KR), read and change the DACL (RC, WD), delete (SD).
-    PSECURITY_DESCRIPTOR readOnly = nullptr;
-    bool ok = ConvertStringSecurityDescriptorToSecurityDescriptorA(
-                  "D:P(A;;KRRCWDSD;;;WD)", SDDL_REVISION_1, &readOnly, nullptr) != FALSE;
-    if (ok) {
-        ok = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
-        LocalFree(readOnly);
-    }
-    RegCloseKey(key);
-    if (!ok) throw failure("RegSetKeySecurity " + keyPath);
+    if (!makeKeyReadOnly(keyPath)) throw failure("making " + keyPath + " read-only");
 }
 
 // ---- Named kernel objects ----

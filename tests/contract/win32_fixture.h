@@ -54,7 +54,6 @@ private:
     Win32System system_;
     bool onWine_ = false;
     std::string keyRoot_;
-    std::vector<std::string> refusedKeys_;
     int names_ = 0;
     std::vector<HANDLE> handles_;
     std::vector<void*> views_;

@@ -43,17 +43,21 @@ void reopenTree(const std::string& keyPath) {
 
 }  // namespace
 
+bool removeKeyTree(const std::string& keyPath) {
+    reopenTree(keyPath);
+    RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str());
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return false;
+    }
+    return true;
+}
+
 bool removeEngineKeys() {
     bool gone = true;
     for (const auto company : registryCompanyNames) {
-        const std::string path = "Software\\" + std::string(company);
-        reopenTree(path);
-        RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            RegCloseKey(key);
-            gone = false;
-        }
+        if (!removeKeyTree("Software\\" + std::string(company))) gone = false;
     }
     return gone;
 }

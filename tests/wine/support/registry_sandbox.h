@@ -15,6 +15,9 @@ public:
 
 // Removes both company keys; true when neither exists afterwards.
 bool removeEngineKeys();
+// Removes the key with everything beneath it, read-only keys included; true when it does
+// not exist afterwards.
+bool removeKeyTree(const std::string& keyPath);
 
 // Creates the key (with its parents) and stores `text` as REG_SZ with its zero.
 bool setStringValue(const std::string& keyPath, const std::string& valueName,
