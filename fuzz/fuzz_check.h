@@ -18,11 +18,19 @@
         }                                                                                      \
     } while (false)
 
-// The emulated mapping keeps one spare byte after its memory; poisoned while the guard
-// lives, and readable again before the model frees it.
+// How many bytes a view of a whole mapping of `size` bytes spans: whole pages, as on
+// Windows; the bytes past the object's end read as zero.
+inline std::size_t viewBytesOf(std::size_t size) {
+    constexpr std::size_t kPage = 4096;
+    return (size + kPage - 1) / kPage * kPage;
+}
+
+// The emulated mapping spans whole pages and keeps one spare byte after them; poisoned
+// while the guard lives, and readable again before the model frees it.
 class MappingEndGuard {
 public:
-    explicit MappingEndGuard(std::span<std::byte> memory) : end_(memory.data() + memory.size()) {
+    explicit MappingEndGuard(std::span<std::byte> memory)
+        : end_(memory.data() + viewBytesOf(memory.size())) {
         ASAN_POISON_MEMORY_REGION(end_, 1);
     }
     ~MappingEndGuard() { ASAN_UNPOISON_MEMORY_REGION(end_, 1); }

@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         guards.push_back(std::make_unique<MappingEndGuard>(memory));
         const bool cut = input.ConsumeBool();
         if (cut) system.truncateBackingFile(names.memory);
-        blocks.push_back({std::string(game), {memory.begin(), memory.end()}, cut});
+        // What a view shows: the object's bytes, then zeros to the end of its last page.
+        std::vector<std::byte> view(memory.begin(), memory.end());
+        view.resize(viewBytesOf(memory.size()), std::byte{0});
+        blocks.push_back({std::string(game), std::move(view), cut});
     }
 
     const std::vector<SharedMemoryProbe> probes = probeSharedMemory(system);
