@@ -1,11 +1,10 @@
 #include <winsock2.h>
 // winsock2.h before windows.h, which the fixture's header includes.
-#include "win32_fixture.h"
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "support/registry_sandbox.h"
+#include "win32_fixture.h"
 
 namespace {
 
