@@ -25,12 +25,28 @@ wine_env_setup() {
 
 # Starts a persistent server before any program runs. A server that a test started would
 # inherit that test's output pipe, and ctest would wait for it after every test.
+#
+# Making a new prefix has failed on a busy machine once in many runs (wineboot ended with
+# 53, the low byte of STATUS_DLL_NOT_FOUND, after printing that the configuration was
+# updated), which is Wine's failure, not the tests'. So a start that fails says what it
+# saw and is tried once more from an empty prefix; a second failure is the caller's.
 wine_server_start() {
-  # A server left over from an interrupted run of this prefix would refuse a new one.
-  wine_server_stop
-  wineserver -p
-  # Makes or updates the prefix (some seconds the first time), then waits for it.
-  wineboot -i
+  local attempt status
+  for attempt in 1 2; do
+    # A server left over from an interrupted run of this prefix would refuse a new one.
+    wine_server_stop
+    status=0
+    wineserver -p || status=$?
+    # Makes or updates the prefix (some seconds the first time), then waits for it.
+    ((status != 0)) || wineboot -i || status=$?
+    ((status != 0)) || return 0
+    echo "wine-env: the prefix $WINEPREFIX was not made ready (status $status, try $attempt of 2)" >&2
+    df -h "$WINEPREFIX" >&2 || true
+    wine_server_stop
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+  done
+  return "$status"
 }
 
 # Stops the server and every Wine process of this prefix; harmless when none runs.
