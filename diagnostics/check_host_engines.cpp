@@ -13,6 +13,7 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/engine_names.h"
+#include "diagnostics/loopback_listeners.h"
 #include "diagnostics/machine_cfg.h"
 
 namespace {
@@ -25,7 +26,6 @@ constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
 // is not one.
 constexpr std::size_t kPortFileBytes = 64;
 constexpr std::size_t kUserCfgBytes = 64 * 1024;
-constexpr std::size_t kSocketTableBytes = 16 * 1024 * 1024;
 
 // The engine's folders in its HOME: the last engine launched, then each game's.
 constexpr std::string_view kEngineFolders[] = {".creaturesengine", ".dockingstation",
@@ -72,61 +72,6 @@ std::optional<std::uint16_t> userCfgPort(std::string_view text) {
         if (key == "Port") return portNumber(value);
     }
     return std::nullopt;
-}
-
-// The listening sockets that a connection to 127.0.0.1 reaches, from /proc/net/tcp and
-// tcp6: port and socket inode.
-struct Listener {
-    std::uint16_t port = 0;
-    std::uint64_t inode = 0;
-};
-
-std::optional<std::uint64_t> hexNumber(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || error != std::errc{} || stop != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-bool reachesLoopback(std::string_view address) {
-    // The kernel writes each 32-bit word of the address as it lies in memory.
-    return address == "0100007F" || address == "7F000001" || address == "00000000" ||
-           address == std::string_view("00000000000000000000000000000000") ||
-           address == "0000000000000000FFFF00000100007F" ||
-           address == "0000000000000000FFFF00007F000001" ||
-           address == "00000000000000000000FFFF0100007F";
-}
-
-void addListeners(std::string_view table, std::vector<Listener>& listeners) {
-    std::size_t start = table.find('\n');  // the heading line
-    while (start != std::string_view::npos && start < table.size()) {
-        const std::size_t end = std::min(table.find('\n', start + 1), table.size());
-        const std::string_view line = table.substr(start + 1, end - start - 1);
-        start = end;
-        std::vector<std::string_view> fields;
-        std::size_t at = 0;
-        while (at < line.size()) {
-            const std::size_t first = line.find_first_not_of(' ', at);
-            if (first == std::string_view::npos) break;
-            const std::size_t last = std::min(line.find(' ', first), line.size());
-            fields.push_back(line.substr(first, last - first));
-            at = last;
-        }
-        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
-        if (fields.size() < 10 || fields[3] != "0A") continue;
-        const std::size_t colon = fields[1].find(':');
-        if (colon == std::string_view::npos || !reachesLoopback(fields[1].substr(0, colon))) {
-            continue;
-        }
-        const std::optional<std::uint64_t> port = hexNumber(fields[1].substr(colon + 1));
-        std::uint64_t inode = 0;
-        const auto [stop, error] =
-            std::from_chars(fields[9].data(), fields[9].data() + fields[9].size(), inode);
-        if (!port || *port > 65535 || error != std::errc{} || inode == 0) continue;
-        listeners.push_back({static_cast<std::uint16_t>(*port), inode});
-    }
 }
 
 // A Wine engine's prefix: WINEPREFIX from its environment, else Wine's default.
@@ -181,7 +126,7 @@ DiagnosticResult otherPrefixRow(const std::vector<ForeignEngine>& engines,
 class LinuxEngineProbe {
 public:
     LinuxEngineProbe(SystemApi& system, const HostProcess& process,
-                     std::optional<std::vector<Listener>>& listeners)
+                     std::optional<std::vector<TcpListener>>& listeners)
         : system_(system), process_(process), listeners_(listeners) {}
 
     DiagnosticResult run() {
@@ -238,24 +183,12 @@ private:
 
     // A port file is outside input: CAOS goes only to a socket this process listens on.
     bool owns(std::uint16_t port) {
-        if (!listeners_) {
-            std::vector<Listener> found;
-            for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-                if (const std::optional<std::string> text =
-                        system_.hostReadFile(table, kSocketTableBytes)) {
-                    addListeners(*text, found);
-                }
-            }
-            listeners_ = std::move(found);
-        }
+        if (!listeners_) listeners_ = hostLoopbackListeners(system_);
         if (!sockets_) {
             sockets_ =
                 system_.hostProcessSockets(process_.pid).value_or(std::vector<std::uint64_t>{});
         }
-        return std::any_of(listeners_->begin(), listeners_->end(), [&](const Listener& listener) {
-            return listener.port == port &&
-                   std::find(sockets_->begin(), sockets_->end(), listener.inode) != sockets_->end();
-        });
+        return listensOn(*listeners_, *sockets_, port);
     }
 
     DiagnosticResult exchange(const std::string& who, std::uint16_t port) {
@@ -291,7 +224,7 @@ private:
 
     SystemApi& system_;
     const HostProcess& process_;
-    std::optional<std::vector<Listener>>& listeners_;
+    std::optional<std::vector<TcpListener>>& listeners_;
     std::optional<std::vector<std::uint64_t>> sockets_;
 };
 
@@ -330,7 +263,7 @@ void DiagnosticRunner::checkHostEngines() {
     }
     if (!foreign.empty()) results.push_back(otherPrefixRow(foreign, ownPrefix));
 
-    std::optional<std::vector<Listener>> listeners;
+    std::optional<std::vector<TcpListener>> listeners;
     for (const HostProcess* process : linuxEngines) {
         results.push_back(LinuxEngineProbe(system_, *process, listeners).run());
     }

@@ -9,6 +9,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/unit/discovery_fixtures.h"
+#include "tests/unit/tcp_table_lines.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr std::uint32_t kEnginePid = 31337;
 constexpr std::uint32_t kLinuxPid = 4242;
 constexpr const char* kHome = "/home/player";
 constexpr const char* kRequest = "outs \"DiagnosticTest\"\nrscr\n";
-
-const char* const kTcpHeading =
-    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
-    "timeout inode\n";
-
-// One line of /proc/net/tcp for a socket listening on `address`:`port` (hex).
-std::string tcpLine(const std::string& address, const std::string& port, std::uint64_t inode) {
-    return "   0: " + address + ":" + port +
-           " 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 " +
-           std::to_string(inode) + " 1 0000000000000000 100 0 0 10 0\n";
-}
 
 // Wine 8 with its Z: drive, this tool in kOwnPrefix and nothing running yet.
 void setUpWine(EmulatedSystem& system) {
@@ -64,6 +54,16 @@ void addLinuxEngine(EmulatedSystem& system, std::uint16_t port) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", port);
     system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", hex, 555));
+}
+
+// The lc2e of most cases: Wine as setUpWine leaves it, lc2e listening on 20001 through
+// its own socket, `portFile` as its ~/.creaturesengine/port, and `peer` on 20001.
+void setUpLc2e(EmulatedSystem& system, const std::string& portFile = "20001\n",
+               const EmulatedSystem::TcpPeer& peer = {Behaviour::Answer, "DiagnosticTest", 0}) {
+    setUpWine(system);
+    addLinuxEngine(system, 20001);
+    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", portFile);
+    system.listenOnTcp(20001, peer);
 }
 
 std::vector<DiagnosticResult> scan(EmulatedSystem& system) {
@@ -195,11 +195,8 @@ TEST(CheckHostEngines, ProcessesThatCannotBeReadAreSkipped) {
 
 TEST(CheckHostEngines, NothingIsAddedWithoutTheHostsProcessList) {
     EmulatedSystem system;
-    setUpWine(system);
+    setUpLc2e(system);
     addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
-    addLinuxEngine(system, 20001);
-    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
     system.setHostViewReadable(false);  // no Z: drive, or no /proc
 
     EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
@@ -208,12 +205,9 @@ TEST(CheckHostEngines, NothingIsAddedWithoutTheHostsProcessList) {
 
 TEST(CheckHostEngines, WithoutItsOwnPrefixThisToolNamesNoOtherButStillFindsLc2e) {
     EmulatedSystem system;
-    setUpWine(system);
+    setUpLc2e(system);
     system.setOwnWinePrefix("/gone/prefix");  // not reachable: nothing to compare with
     addWineEngine(system, 10, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
-    addLinuxEngine(system, 20001);
-    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
@@ -268,10 +262,7 @@ TEST(CheckHostEngines, TheNativeBuildAlwaysLooksAndRunsInNoPrefix) {
 
 TEST(CheckHostEngines, Lc2eThatAnswersOnItsOwnPortWarns) {
     EmulatedSystem system;
-    setUpWine(system);
-    addLinuxEngine(system, 20001);
-    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 50});
+    setUpLc2e(system, "20001\n", {Behaviour::Answer, "DiagnosticTest", 50});
 
     EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{linuxEngine(
                                 DiagnosticStatus::Warn, "lc2e (PID 4242) answered on port 20001",
@@ -299,10 +290,7 @@ TEST(CheckHostEngines, BadPortFilesGiveAClearRowAndSendNothing) {
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
-        setUpWine(system);
-        addLinuxEngine(system, 20001);
-        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", c.contents);
-        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+        setUpLc2e(system, c.contents);
 
         EXPECT_EQ(scan(system),
                   std::vector<DiagnosticResult>{linuxEngine(
@@ -317,10 +305,7 @@ TEST(CheckHostEngines, BadPortFilesGiveAClearRowAndSendNothing) {
 TEST(CheckHostEngines, APortWithBlanksAroundItIsRead) {
     for (const std::string contents : {"20001", " 20001 \r\n", "\t20001\n\n"}) {
         EmulatedSystem system;
-        setUpWine(system);
-        addLinuxEngine(system, 20001);
-        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", contents);
-        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+        setUpLc2e(system, contents);
 
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
@@ -386,12 +371,9 @@ TEST(CheckHostEngines, ListenersOnAnyAddressAndOnIpv6CountButNotOtherAddresses) 
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
-        setUpWine(system);
-        addLinuxEngine(system, 20001);
+        setUpLc2e(system, "20001");
         system.addHostFile("/proc/net/tcp", kTcpHeading);
         system.addHostFile(c.table, kTcpHeading + c.line);
-        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001");
-        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
 
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
@@ -427,10 +409,7 @@ TEST(CheckHostEngines, EachPeerThatDoesNotAnswerGetsItsOwnClearRowWithinTheTimeO
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
-        setUpWine(system);
-        addLinuxEngine(system, 20001);
-        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-        system.listenOnTcp(20001, {c.behaviour, std::string(c.reply), c.delayMs});
+        setUpLc2e(system, "20001\n", {c.behaviour, std::string(c.reply), c.delayMs});
 
         const std::string details(c.details);
         EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{linuxEngine(
@@ -442,10 +421,7 @@ TEST(CheckHostEngines, EachPeerThatDoesNotAnswerGetsItsOwnClearRowWithinTheTimeO
 
 TEST(CheckHostEngines, ASlowAnswerWithinTheTimeOutIsAnAnswer) {
     EmulatedSystem system;
-    setUpWine(system);
-    addLinuxEngine(system, 20001);
-    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 4999});
+    setUpLc2e(system, "20001\n", {Behaviour::Answer, "DiagnosticTest", 4999});
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
@@ -527,10 +503,7 @@ TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
 
 TEST(CheckHostEngines, OneRowPerLc2eAfterTheOtherPrefixRow) {
     EmulatedSystem system;
-    setUpWine(system);
-    addLinuxEngine(system, 20001);
-    system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
-    system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+    setUpLc2e(system);
     addWineEngine(system, 9000, "/usr/games/lc2e", {});
     addWineEngine(system, 9999, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
 

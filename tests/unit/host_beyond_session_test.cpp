@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "diagnostics/loopback_listeners.h"
 #include "platform/host/host_system.h"
 #include "tests/support/native_lc2e_peer.h"
 
@@ -28,27 +29,6 @@ const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
 // The peer under a name that no search for lc2e takes for the engine: on this shared
 // machine another tool's search would otherwise send it CAOS too.
 const std::string kPeerName = "caos-peer";
-
-// The inode of the socket listening on 127.0.0.1:port, from /proc/net/tcp; 0 if none.
-std::uint64_t listenerInode(HostSystem& host, std::uint16_t port) {
-    const std::optional<std::string> table = host.hostReadFile("/proc/net/tcp", 16 << 20);
-    if (!table) return 0;
-    char local[32];
-    std::snprintf(local, sizeof local, "0100007F:%04X", port);
-    std::istringstream lines(*table);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string sl, address, remote, state, queues, timer, retransmits, uid, timeout;
-        std::uint64_t inode = 0;
-        if (fields >> sl >> address >> remote >> state >> queues >> timer >> retransmits >> uid >>
-                timeout >> inode &&
-            address == local && state == "0A") {
-            return inode;
-        }
-    }
-    return 0;
-}
 
 TEST(HostBeyondTheSession, IsNotWineAndRunsInNoPrefix) {
     HostSystem host;
@@ -72,16 +52,15 @@ TEST(HostBeyondTheSession, SeesTheProcessItsEnvironmentAndItsListeningSocket) {
     EXPECT_EQ(host.hostProcessVariable(peer.pid(), "HOM"), std::nullopt);
     EXPECT_EQ(host.hostProcessVariable(peer.pid(), "WINEPREFIX"), std::nullopt);
 
-    const std::uint64_t inode = listenerInode(host, peer.port());
-    ASSERT_NE(inode, 0u);
+    const std::vector<TcpListener> listeners = hostLoopbackListeners(host);
     const std::optional<std::vector<std::uint64_t>> sockets = host.hostProcessSockets(peer.pid());
     ASSERT_TRUE(sockets.has_value());
-    EXPECT_NE(std::find(sockets->begin(), sockets->end(), inode), sockets->end());
-    // This process does not hold that socket.
+    EXPECT_TRUE(listensOn(listeners, *sockets, peer.port()));
+    // This process holds no socket listening there.
     const std::optional<std::vector<std::uint64_t>> mine =
         host.hostProcessSockets(static_cast<std::uint32_t>(::getpid()));
     ASSERT_TRUE(mine.has_value());
-    EXPECT_EQ(std::find(mine->begin(), mine->end(), inode), mine->end());
+    EXPECT_FALSE(listensOn(listeners, *mine, peer.port()));
 
     EXPECT_EQ(host.hostReadFile(peer.home() + "/.creaturesengine/port", 64),
               std::to_string(peer.port()) + "\n");

@@ -7,12 +7,11 @@
 // windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
 #include <windows.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/loopback_listeners.h"
 #include "platform/win32/win32_system.h"
 #include "support/build_paths.h"
 #include "support/child_process.h"
@@ -62,26 +61,6 @@ std::optional<HostProcess> hostProcessIn(const std::string& folder) {
     return processes->front();
 }
 
-std::uint64_t listenerInode(SystemApi& system, std::uint16_t port) {
-    const std::optional<std::string> table = system.hostReadFile("/proc/net/tcp", 16 << 20);
-    if (!table) return 0;
-    char local[32];
-    std::snprintf(local, sizeof local, "0100007F:%04X", port);
-    std::istringstream lines(*table);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string sl, address, remote, state, queues, timer, retransmits, uid, timeout;
-        std::uint64_t inode = 0;
-        if (fields >> sl >> address >> remote >> state >> queues >> timer >> retransmits >> uid >>
-                timeout >> inode &&
-            address == local && state == "0A") {
-            return inode;
-        }
-    }
-    return 0;
-}
-
 // A port the system has just handed out and taken back, from its ephemeral range, where
 // no peer of these tests (from 20001 up) listens.
 std::uint16_t closedPort() {
@@ -127,11 +106,9 @@ TEST(Win32SystemHost, SeesAHostProcessItsEnvironmentAndItsListeningSocket) {
     EXPECT_EQ(system.hostProcessVariable(peer.pid(), "HOME"), peer.home());
     EXPECT_EQ(system.hostProcessVariable(peer.pid(), "NO_SUCH_VARIABLE"), std::nullopt);
 
-    const std::uint64_t inode = listenerInode(system, peer.port());
-    ASSERT_NE(inode, 0u);
     const std::optional<std::vector<std::uint64_t>> sockets = system.hostProcessSockets(peer.pid());
     ASSERT_TRUE(sockets.has_value());
-    EXPECT_NE(std::find(sockets->begin(), sockets->end(), inode), sockets->end());
+    EXPECT_TRUE(listensOn(hostLoopbackListeners(system), *sockets, peer.port()));
 
     EXPECT_EQ(system.hostReadFile(peer.home() + "/.creaturesengine/port", 64),
               std::to_string(peer.port()) + "\n");
