@@ -42,8 +42,8 @@ MainWindow::MainWindow(SystemApi& system)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildLayout() {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL | wxNO_BORDER);
+    panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                        wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     resultsList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -73,6 +73,24 @@ void MainWindow::buildLayout() {
     panel->SetSizer(mainSizer);
     // No smaller than the layout needs: every button stays whole and on screen.
     SetMinClientSize(mainSizer->GetMinSize());
+}
+
+void MainWindow::fitToLayoutMinimum() {
+    const wxSize minimum = panel->GetSizer()->GetMinSize();
+    SetMinClientSize(minimum);
+    wxSize client = GetClientSize();
+    client.IncTo(minimum);
+    if (client != GetClientSize()) SetClientSize(client);
+    panel->Layout();
+}
+
+// Moved to a monitor of another DPI. The toolkit has rescaled the fonts, the borders and the
+// list's smallest size by now, but the buttons' text does not scale exactly with the DPI, so
+// the frame's smallest size is taken from the layout again. The toolkit then gives the frame
+// the size the system proposes for the new DPI, no smaller than that.
+void MainWindow::onDpiChanged(wxDPIChangedEvent& event) {
+    fitToLayoutMinimum();
+    event.Skip();
 }
 
 void MainWindow::runChecks() {
@@ -110,4 +128,5 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_BUTTON(ID_FIX_REGISTRY, MainWindow::onFixRegistry)
     EVT_BUTTON(wxID_CLOSE, MainWindow::onClose)
     EVT_LIST_ITEM_ACTIVATED(wxID_ANY, MainWindow::onItemActivated)
+    EVT_DPI_CHANGED(MainWindow::onDpiChanged)
 wxEND_EVENT_TABLE()

@@ -1,7 +1,8 @@
 // The tool's one window: the results list of the last run, coloured by status, and the
 // row of buttons beneath it. It owns the runner and runs every check once before it is
 // first shown; each button and a row's activation is one command handler. Its fixed sizes
-// are sizes at 96 DPI, scaled to the display it is on.
+// are sizes at 96 DPI, scaled to the display it is on; when that DPI changes, its smallest
+// size follows the layout at the new DPI.
 #pragma once
 
 #include <wx/frame.h>
@@ -14,6 +15,7 @@
 class wxButton;
 class wxListCtrl;
 class wxListEvent;
+class wxPanel;
 
 inline constexpr int ID_REFRESH = 6001;
 inline constexpr int ID_COPY_REPORT = 6002;
@@ -35,6 +37,9 @@ public:
 
 private:
     void buildLayout();
+    // The layout's smallest size becomes the frame's smallest client size; a frame smaller
+    // than that grows to it, a larger one keeps its size.
+    void fitToLayoutMinimum();
     // Runs every check and refills the list with the busy cursor showing, then throws
     // away the clicks and key presses that queued up meanwhile.
     void runChecks();
@@ -45,7 +50,9 @@ private:
     void onFixRegistry(wxCommandEvent& event);
     void onClose(wxCommandEvent& event);
     void onItemActivated(wxListEvent& event);
+    void onDpiChanged(wxDPIChangedEvent& event);
 
+    wxPanel* panel = nullptr;
     wxListCtrl* resultsList = nullptr;
     wxButton* refreshButton = nullptr;
     wxButton* copyReportButton = nullptr;
