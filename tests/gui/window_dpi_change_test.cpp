@@ -107,14 +107,14 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanItsLayoutNeedsAfterTheDpiGrows) {
     const wxSize denser = layout.GetMinSize();
     EXPECT_GT(denser.x, before.x);
     EXPECT_GT(denser.y, before.y);
-    EXPECT_EQ(window->GetMinClientSize(), denser);
+    EXPECT_EQ(text(window->GetMinClientSize()), text(denser));
     EXPECT_TRUE(pumpUntil([&] { return window->GetClientSize() == denser; }))
         << text(window->GetClientSize()) << " instead of " << text(denser);
 
     // Nor can it be shrunk below that afterwards; Close stays whole at the right edge.
     window->SetSize(window->FromDIP(wxSize(200, 150)));
     pumpFor(100ms);
-    EXPECT_EQ(window->GetClientSize(), denser);
+    EXPECT_EQ(text(window->GetClientSize()), text(denser));
     const wxRect close = rectInFrame(*window, wxID_CLOSE);
     EXPECT_LE(close.GetRight() + 1, window->GetClientSize().x);
     EXPECT_LE(close.GetBottom() + 1, window->GetClientSize().y);
@@ -133,16 +133,16 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanItsLayoutNeedsAfterTheDpiGoesBack) {
     // Still large enough for the denser layout, so it keeps its size.
     ASSERT_LE(denser.x, window->GetClientSize().x);
     ASSERT_LE(denser.y, window->GetClientSize().y);
-    EXPECT_EQ(window->GetSize(), frame);
-    EXPECT_EQ(window->GetMinClientSize(), denser);
+    EXPECT_EQ(text(window->GetSize()), text(frame));
+    EXPECT_EQ(text(window->GetMinClientSize()), text(denser));
 
     changeDpi(*window, dpi * 3 / 2, dpi);
     const wxSize sparser = layout.GetMinSize();
     EXPECT_LT(sparser.x, denser.x);
     EXPECT_LT(sparser.y, denser.y);
-    EXPECT_EQ(window->GetMinClientSize(), sparser);
+    EXPECT_EQ(text(window->GetMinClientSize()), text(sparser));
     pumpFor(100ms);
-    EXPECT_EQ(window->GetSize(), frame);
+    EXPECT_EQ(text(window->GetSize()), text(frame));
     // Back at the first DPI, it can be made as small as the layout there allows again.
     window->SetSize(window->FromDIP(wxSize(200, 150)));
     EXPECT_TRUE(pumpUntil([&] { return window->GetClientSize() == sparser; }))

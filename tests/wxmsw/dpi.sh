@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # quenlark.exe at 96 and at 144 DPI under Wine (HKCU\Control Panel\Desktop LogPixels; Wine
-# has one DPI for the whole session, so moving between monitors of different DPI is left to
-# the toolkit's per-monitor handling and not seen here). For each DPI, in a prefix of its
-# own: the window tests of the layout, among them the one that reads every heading and every
-# Category and Test text from the screen; then a screenshot of quenlark.exe itself, whose
-# frame must measure 900 by 600 scaled by DPI / 96.
+# has one DPI for the whole session, so no move between monitors of different DPI is seen
+# here; the window tests that change the DPI themselves stand in for one). For each DPI, in a
+# prefix of its own: the window tests of the layout, among them the one that reads every
+# heading and every Category and Test text from the screen and those of the smallest size
+# after a change of DPI; then a screenshot of quenlark.exe itself, whose frame must measure
+# 900 by 600 scaled by DPI / 96.
 #
 #   tests/wxmsw/dpi.sh BUILD_DIR   (a windows-gui build; DISPLAY names an X server of at
 #                                   least 1400 by 950 pixels)
