@@ -1,7 +1,7 @@
 #include "emulated_fixture.h"
 
 std::string EmulatedFixture::privateKey() {
-    const std::string key = "Software\\Quenlark Contract\\Test";
+    const std::string key = std::string(kContractKeyRoot) + "\\Test";
     model_.createRegistryKey(key);
     return key;
 }
@@ -54,22 +54,24 @@ void EmulatedFixture::createRefusingObject(ObjectKind kind, const std::string& n
 }
 
 RunningProcess EmulatedFixture::startProcess() {
-    RunningProcess process{0, u"quenlark_contract_child.exe",
-                           "C:\\Quenlark\\quenlark_contract_child.exe"};
-    process.pid = model_.addProcess({process.exeName, process.imagePath});
-    return process;
+    return startChild(false);
 }
 
 RunningProcess EmulatedFixture::startRefusingProcess() {
+    return startChild(true);
+}
+
+RunningProcess EmulatedFixture::startChild(bool refusing) {
     RunningProcess process{0, u"quenlark_contract_child.exe",
                            "C:\\Quenlark\\quenlark_contract_child.exe"};
-    process.pid = model_.addProcess({process.exeName, process.imagePath, 0, false, false, true});
+    process.pid =
+        model_.addProcess({process.exeName, process.imagePath, 0, !refusing, !refusing, true});
     return process;
 }
 
 std::string EmulatedFixture::hostDirectory() {
     model_.setHostViewReadable(true);
-    const std::string path = "/tmp/quenlark-contract-" + std::to_string(++directories_);
+    const std::string path = kContractHostDirectory + std::to_string(++directories_);
     model_.addHostDirectory(path, {1, 1000 + directories_});
     return path;
 }

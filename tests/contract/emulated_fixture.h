@@ -37,6 +37,10 @@ public:
     EmulatedSystem& model() { return model_; }
 
 private:
+    // A process in the model's table, as the Windows fixture's child is named; `refusing`
+    // makes it grant nobody any access.
+    RunningProcess startChild(bool refusing);
+
     EmulatedSystem model_;
     std::uint64_t directories_ = 0;
 };

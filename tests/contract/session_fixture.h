@@ -12,6 +12,11 @@
 
 #include "platform/system_api.h"
 
+// Where every fixture lays out its state: the key below HKEY_CURRENT_USER that holds each
+// test's own keys, and how each test's host directory begins.
+inline constexpr const char* kContractKeyRoot = "Software\\Quenlark Contract";
+inline constexpr const char* kContractHostDirectory = "/tmp/quenlark-contract-";
+
 enum class ObjectKind { Mutex, Event, Mapping };
 
 struct RunningProcess {

@@ -16,7 +16,7 @@ std::runtime_error failure(const std::string& what) {
 
 Win32Fixture::Win32Fixture()
     : onWine_(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr),
-      keyRoot_("Software\\Quenlark Contract\\" + std::to_string(GetCurrentProcessId())) {
+      keyRoot_(std::string(kContractKeyRoot) + "\\" + std::to_string(GetCurrentProcessId())) {
     removeKeyTree(keyRoot_);  // left by an earlier process
     stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (stop_ == nullptr) throw failure("CreateEventA");
@@ -39,7 +39,7 @@ Win32Fixture::~Win32Fixture() {
     removeKeyTree(keyRoot_);
     // The common parent goes with the last test that used it (it refuses while others
     // still have keys below it).
-    RegDeleteKeyA(HKEY_CURRENT_USER, keyRoot_.substr(0, keyRoot_.rfind('\\')).c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, kContractKeyRoot);
 }
 
 HANDLE Win32Fixture::keep(HANDLE handle, const std::string& what) {
@@ -223,8 +223,8 @@ std::string throughZ(const std::string& hostPath) {
 }  // namespace
 
 std::string Win32Fixture::hostDirectory() {
-    const std::string path = "/tmp/quenlark-contract-" + std::to_string(GetCurrentProcessId()) +
-                             "-" + std::to_string(++names_);
+    const std::string path = kContractHostDirectory + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++names_);
     if (CreateDirectoryA(throughZ(path).c_str(), nullptr) == FALSE) {
         throw failure("CreateDirectoryA " + throughZ(path));
     }
