@@ -20,6 +20,7 @@
 #include "host_support.h"
 #include "own_processes_system.h"
 #include "platform/host/host_system.h"
+#include "tests/support/result_named.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ namespace fs = std::filesystem;
 
 std::string resultLine(const std::string& testName, const std::string& rest) {
     return testName + std::string(40 - testName.size(), ' ') + " : " + rest + "\n";
-}
-
-const DiagnosticResult* resultNamed(const DiagnosticRunner& runner, const std::string& name) {
-    const auto found = std::find_if(runner.results.begin(), runner.results.end(),
-                                    [&](const DiagnosticResult& r) { return r.testName == name; });
-    return found == runner.results.end() ? nullptr : &*found;
 }
 
 // An engine.exe started from its own folder, with a machine.cfg naming a game there.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "diagnostics/engine_locator.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/result_named.h"
 #include "tests/unit/discovery_fixtures.h"
 #include "tests/unit/forwarding_system.h"
 
@@ -206,10 +206,8 @@ TEST(DetectRunningGame, AnUnusableGameNameEndsInNoAnalysisAndNoFix) {
 
     runner.runAll();
 
-    const auto analysis = std::find_if(
-        runner.results.begin(), runner.results.end(),
-        [](const DiagnosticResult& r) { return r.testName == "Registry Mismatch Analysis"; });
-    ASSERT_NE(analysis, runner.results.end());
+    const DiagnosticResult* analysis = resultNamed(runner, "Registry Mismatch Analysis");
+    ASSERT_NE(analysis, nullptr);
     EXPECT_EQ(analysis->details, "Cannot analyze mismatches - actual game name unknown");
     EXPECT_EQ(analysis->status, DiagnosticStatus::Info);
     EXPECT_TRUE(runner.registryFixes.empty());

@@ -10,6 +10,7 @@
 #include "diagnostics/registry_fixer.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/result_named.h"
 
 namespace {
 
@@ -174,10 +175,8 @@ TEST(WithheldFixes, DirectoriesInAFolderOutsideTheCodePageAreNotProposed) {
 
     runner.runAll();
 
-    const auto analysis = std::find_if(
-        runner.results.begin(), runner.results.end(),
-        [](const DiagnosticResult& r) { return r.testName == "Registry Mismatch Analysis"; });
-    ASSERT_NE(analysis, runner.results.end());
+    const DiagnosticResult* analysis = resultNamed(runner, "Registry Mismatch Analysis");
+    ASSERT_NE(analysis, nullptr);
     EXPECT_EQ(analysis->details,
               "MISMATCH detected for 2 company name(s):\n"
               "CyberLife Technology: Key not set (old tools will fail)\n"

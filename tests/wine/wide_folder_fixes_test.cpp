@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,15 +13,9 @@
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
+#include "tests/support/result_named.h"
 
 namespace {
-
-const DiagnosticResult* resultNamed(const DiagnosticRunner& runner, const std::string& name) {
-    const auto found =
-        std::find_if(runner.results.begin(), runner.results.end(),
-                     [&name](const DiagnosticResult& result) { return result.testName == name; });
-    return found == runner.results.end() ? nullptr : &*found;
-}
 
 TEST(FixesForAFolderOutsideTheCodePage, AreWithheldAndTheNextRunProposesNothing) {
     RegistrySandbox sandbox;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "support/report_lines.h"
 #include "support/running_engine.h"
 #include "support/wide_text.h"
+#include "tests/support/result_named.h"
 
 namespace {
 
@@ -46,10 +46,8 @@ TEST_P(GameFolderOutsideTheCodePage, StillNamesTheGameFromItsMachineCfg) {
     Win32System system;
     DiagnosticRunner runner(system);
     runner.runAll();
-    const auto detection = std::find_if(
-        runner.results.begin(), runner.results.end(),
-        [](const auto& result) { return result.testName == "Actual Running Game Detection"; });
-    ASSERT_NE(detection, runner.results.end());
+    const DiagnosticResult* detection = resultNamed(runner, "Actual Running Game Detection");
+    ASSERT_NE(detection, nullptr);
     EXPECT_EQ(*detection,
               (DiagnosticResult{"Actual Running Game Detection", "Detected: Docking Station",
                                 DiagnosticStatus::Pass, DiagnosticCategory::Platform, ""}));
