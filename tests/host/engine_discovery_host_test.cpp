@@ -20,15 +20,12 @@
 #include "host_support.h"
 #include "own_processes_system.h"
 #include "platform/host/host_system.h"
+#include "tests/support/report_lines.h"
 #include "tests/support/result_named.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string resultLine(const std::string& testName, const std::string& rest) {
-    return testName + std::string(40 - testName.size(), ' ') + " : " + rest + "\n";
-}
 
 // An engine.exe started from its own folder, with a machine.cfg naming a game there.
 struct StartedEngine {
@@ -129,7 +126,7 @@ TEST(EngineDiscoveryOnHost, TheReportProgramListsTheEngineWithItsPath) {
         report.find("  engine.exe (PID " + pid + ")\n    Path: " + engine.program.string() + "\n"),
         std::string::npos)
         << report;
-    const std::string rowStart = resultLine("Engine Process Detection", "PASS - Found ");
+    const std::string rowStart = resultLine("Engine Process Detection", "PASS", "Found ");
     const std::size_t row = report.find(rowStart.substr(0, rowStart.size() - 1));
     ASSERT_NE(row, std::string::npos) << report;
     const std::string rowText = report.substr(row, report.find('\n', row) - row);

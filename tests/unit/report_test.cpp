@@ -5,19 +5,11 @@
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "tests/support/report_lines.h"
 
 namespace {
 
-// Every report begins with these lines...
-const std::string kHead =
-    "Quenlark Report\n"
-    "==============================================\n"
-    "\n"
-    "Platform: Windows\n"
-    "\n"
-    "Diagnostic Tests:\n"
-    "-----------------\n";
-// ...and its counts line follows these.
+// A report's counts line follows these.
 const std::string kSummaryHeading =
     "\n"
     "Summary:\n"
@@ -42,7 +34,7 @@ const std::vector<ReportCase> kCases = {
     {"an empty runner",
      {},
      {},
-     kHead + kSummaryHeading + "Passed: 0 | Warnings: 0 | Failed: 0 | Info: 0\n"},
+     kReportHead + kSummaryHeading + "Passed: 0 | Warnings: 0 | Failed: 0 | Info: 0\n"},
 
     {"a machine with no engine running",
      {result("Platform Detection", Pass, "Windows"),
@@ -50,7 +42,7 @@ const std::vector<ReportCase> kCases = {
              "Start the Creatures engine (Docking Station, Creatures 3, etc.)"),
       result("Connection Test", Info, "Skipped (no engine process detected)")},
      {},
-     kHead +
+     kReportHead +
          "Platform Detection                       : PASS - Windows\n"
          "Engine Process Detection                 : FAIL - No engine processes found\n"
          "    Recommendation: Start the Creatures engine (Docking Station, Creatures 3, etc.)\n"
@@ -63,7 +55,7 @@ const std::vector<ReportCase> kCases = {
       result("Thirty-nine characters in this name: 39", Pass, "b"),
       result("Forty-one characters in this test name 41", Pass, "c"), result("", Pass, "d")},
      {},
-     kHead +
+     kReportHead +
          "Exactly forty characters in this name 40 : PASS - a\n"
          "Thirty-nine characters in this name: 39  : PASS - b\n"
          "Forty-one characters in this test name 41 : PASS - c\n"
@@ -74,7 +66,7 @@ const std::vector<ReportCase> kCases = {
      {result("Default Game Registry Key", Warn, ""),
       result("Default Game Registry Key", Fail, "", "Run the game once")},
      {},
-     kHead +
+     kReportHead +
          "Default Game Registry Key                : WARN\n"
          "Default Game Registry Key                : FAIL\n"
          "    Recommendation: Run the game once\n" +
@@ -84,7 +76,7 @@ const std::vector<ReportCase> kCases = {
      {result("Engine Process Detection", Pass, "Found 1 process(es): engine.exe (PID 4120)", ""),
       result("Connection Test", Info, "Skipped (no engine process detected)")},
      {},
-     kHead +
+     kReportHead +
          "Engine Process Detection                 : PASS - Found 1 process(es): engine.exe (PID "
          "4120)\n"
          "Connection Test                          : INFO - Skipped (no engine process "
@@ -96,7 +88,7 @@ const std::vector<ReportCase> kCases = {
              "Restart the engine"),
       result("Connection Test", Pass, "ends in a line feed\n")},
      {},
-     kHead +
+     kReportHead +
          "Shared Memory - Docking Station          : FAIL - first line\n"
          "second line\n"
          "\n"
@@ -109,7 +101,7 @@ const std::vector<ReportCase> kCases = {
     {"bytes are copied unchanged, a NUL among them",
      {result("Connection Test", Pass, std::string("reply \0 \xe9\xff\r end", 15))},
      {},
-     kHead + "Connection Test                          : PASS - " +
+     kReportHead + "Connection Test                          : PASS - " +
          std::string("reply \0 \xe9\xff\r end", 15) + "\n" + kSummaryHeading +
          "Passed: 1 | Warnings: 0 | Failed: 0 | Info: 0\n"},
 
@@ -118,7 +110,7 @@ const std::vector<ReportCase> kCases = {
      {{"engine.exe", 4120, "C:\\Program Files\\Docking Station\\engine.exe"},
       {"DockingStation.exe", 0, ""},
       {"ENGINE.EXE", 4294967295u, "/opt/games/c3/ENGINE.EXE"}},
-     kHead +
+     kReportHead +
          "Engine Process Detection                 : PASS - Found 3 process(es)\n"
          "\n"
          "Engine Processes Found:\n"
@@ -133,7 +125,7 @@ const std::vector<ReportCase> kCases = {
     {"processes without results",
      {},
      {{"c2e.exe", 7, ""}},
-     kHead + "\nEngine Processes Found:\n-----------------------\n  c2e.exe (PID 7)\n" +
+     kReportHead + "\nEngine Processes Found:\n-----------------------\n  c2e.exe (PID 7)\n" +
          kSummaryHeading + "Passed: 0 | Warnings: 0 | Failed: 0 | Info: 0\n"},
 
     {"counts of more than one digit",
@@ -141,7 +133,7 @@ const std::vector<ReportCase> kCases = {
       result("e", Info, ""), result("f", Info, ""), result("g", Info, ""), result("h", Info, ""),
       result("i", Info, ""), result("j", Info, ""), result("k", Warn, "")},
      {},
-     kHead +
+     kReportHead +
          "a                                        : INFO\n"
          "b                                        : INFO\n"
          "c                                        : INFO\n"

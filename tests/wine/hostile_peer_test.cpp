@@ -21,8 +21,8 @@
 #include "support/child_process.h"
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
-#include "support/report_lines.h"
 #include "support/running_engine.h"
+#include "tests/support/report_lines.h"
 
 namespace {
 

@@ -10,20 +10,12 @@
 #include "support/child_process.h"
 #include "support/healthy_docking_station.h"
 #include "support/registry_sandbox.h"
-#include "support/report_lines.h"
 #include "support/running_engine.h"
+#include "tests/support/report_lines.h"
 
 namespace {
 
-const std::string kHeader =
-    "Quenlark Report\n"
-    "==============================================\n"
-    "\n"
-    "Platform: Windows\n"
-    "\n"
-    "Diagnostic Tests:\n"
-    "-----------------\n"
-    "Platform Detection                       : PASS - Windows\n";
+const std::string kHeader = kReportHead + resultLine("Platform Detection", "PASS", "Windows");
 
 const std::string kNotRunning = "Memory object not found (no IPC objects exist for this game)";
 

@@ -14,9 +14,9 @@
 #include "support/child_process.h"
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
-#include "support/report_lines.h"
 #include "support/running_engine.h"
 #include "support/wide_text.h"
+#include "tests/support/report_lines.h"
 #include "tests/support/result_named.h"
 
 namespace {

@@ -1,7 +1,17 @@
-// The lines of quenlark-report's output as the tests under Wine expect them.
+// The lines of a report as the tests expect them.
 #pragma once
 
 #include <string>
+
+// The lines every report begins with.
+inline const std::string kReportHead =
+    "Quenlark Report\n"
+    "==============================================\n"
+    "\n"
+    "Platform: Windows\n"
+    "\n"
+    "Diagnostic Tests:\n"
+    "-----------------\n";
 
 // One result line: the test name padded to 40 characters, the status word, the details.
 inline std::string resultLine(std::string name, const std::string& status,
