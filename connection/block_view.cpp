@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "connection/shared_memory_block.h"
-
 namespace CreatureConnection {
 
 namespace {
@@ -31,22 +29,32 @@ bool writeBlockField(SystemApi& system, const MappedView& view, std::size_t offs
     return system.copyToView(view.address + offset, bytes);
 }
 
+std::optional<SharedMemoryBlock> readBlockHeader(SystemApi& system, const MappedView& view) {
+    std::array<std::byte, kBlockHeaderSize> bytes{};
+    if (!reaches(view, 0, bytes.size())) return std::nullopt;
+    if (!system.copyFromView(view.address, bytes)) return std::nullopt;
+    return SharedMemoryBlock{loadField(bytes.data(), kMagicOffset),
+                             loadField(bytes.data(), kProcessIdOffset),
+                             static_cast<std::int32_t>(loadField(bytes.data(), kResultCodeOffset)),
+                             loadField(bytes.data(), kDataSizeOffset),
+                             loadField(bytes.data(), kBufferSizeOffset),
+                             loadField(bytes.data(), kBufferSizeOffset + 4)};
+}
+
 bool hasValidMagic(SystemApi& system, const MappedView& view) {
-    if (!reaches(view, 0, kBlockHeaderSize)) return false;
-    return readBlockField(system, view, kMagicOffset) == kBlockMagic;
+    return validBlockProcessId(system, view).has_value();
 }
 
 std::optional<std::uint32_t> validBlockProcessId(SystemApi& system, const MappedView& view) {
-    if (!hasValidMagic(system, view)) return std::nullopt;
-    return readBlockField(system, view, kProcessIdOffset);
+    const std::optional<SharedMemoryBlock> header = readBlockHeader(system, view);
+    if (!header || header->magic != kBlockMagic) return std::nullopt;
+    return header->processId;
 }
 
-std::optional<std::size_t> usableDataSize(SystemApi& system, const MappedView& view) {
+std::size_t usableDataSize(const SharedMemoryBlock& header, const MappedView& view) {
     if (!reaches(view, 0, kBlockHeaderSize)) return 0;
-    const std::optional<std::uint32_t> declared = readBlockField(system, view, kBufferSizeOffset);
-    if (!declared) return std::nullopt;
     const std::size_t inView = view.size - kBlockHeaderSize;
-    return *declared < inView ? *declared : inView;
+    return header.bufferSize < inView ? header.bufferSize : inView;
 }
 
 std::optional<std::string> readBlockData(SystemApi& system, const MappedView& view,

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "connection/shared_memory_block.h"
 #include "platform/system_api.h"
 
 namespace CreatureConnection {
@@ -20,19 +21,23 @@ std::optional<std::uint32_t> readBlockField(SystemApi& system, const MappedView&
 bool writeBlockField(SystemApi& system, const MappedView& view, std::size_t offset,
                      std::uint32_t value);
 
+// The whole header in one copy (each copy may be a round trip to the system); nothing
+// when the view holds no whole header or it cannot be read.
+std::optional<SharedMemoryBlock> readBlockHeader(SystemApi& system, const MappedView& view);
+
 // True when the view holds a whole header that can be read and starts with the magic
 // "c2e@". A view too small for the header, or one whose header cannot be read, counts
 // as one with a wrong magic.
 bool hasValidMagic(SystemApi& system, const MappedView& view);
 
-// The block's processId when hasValidMagic holds and the field can be read; nothing
-// otherwise.
+// The block's processId when hasValidMagic holds; nothing otherwise. One read of the
+// header.
 std::optional<std::uint32_t> validBlockProcessId(SystemApi& system, const MappedView& view);
 
-// How many data bytes the client may really use: the smaller of the block's own
-// bufferSize and what the view holds after the header (0 when it holds no whole
-// header). Nothing when bufferSize cannot be read.
-std::optional<std::size_t> usableDataSize(SystemApi& system, const MappedView& view);
+// How many data bytes the client may really use, given the header read from this view:
+// the smaller of the block's own bufferSize and what the view holds after the header
+// (0 when it holds no whole header).
+std::size_t usableDataSize(const SharedMemoryBlock& header, const MappedView& view);
 
 // The first `size` bytes of the data area; nothing when the view does not reach them
 // or they cannot be read.

@@ -157,10 +157,12 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
         return false;
     };
 
-    // The script and its NUL must fit both the block's own capacity and the view.
-    const std::optional<std::size_t> capacity = usableDataSize(system_, view);
-    if (!capacity) return blockFault();
-    if (script.size() >= *capacity) {
+    // The script and its NUL must fit both the block's own capacity and the view. The
+    // header is read in one copy here and once more for the reply: under Wine each copy
+    // is a round trip to the server.
+    const std::optional<SharedMemoryBlock> before = readBlockHeader(system_, view);
+    if (!before) return blockFault();
+    if (script.size() >= usableDataSize(*before, view)) {
         releaseMutex.runNow();
         lastError = "Script too large for buffer";
         closeAtEnd(wasConnected);
@@ -197,16 +199,13 @@ bool SharedMemoryConnection::execute(const std::string& script, std::string& rep
 
     if (answered) {
         // The engine's dataSize is believed only as far as the block and the view reach.
-        const std::optional<std::uint32_t> dataSize =
-            readBlockField(system_, view, kDataSizeOffset);
-        const std::optional<std::uint32_t> code = readBlockField(system_, view, kResultCodeOffset);
-        const std::optional<std::size_t> usable = usableDataSize(system_, view);
-        if (!dataSize || !code || !usable) return blockFault();
-        std::optional<std::string> data =
-            readBlockData(system_, view, std::min<std::size_t>(*dataSize, *usable));
+        const std::optional<SharedMemoryBlock> after = readBlockHeader(system_, view);
+        if (!after) return blockFault();
+        std::optional<std::string> data = readBlockData(
+            system_, view, std::min<std::size_t>(after->dataSize, usableDataSize(*after, view)));
         if (!data) return blockFault();
         reply = std::move(*data);
-        resultCode = static_cast<std::int32_t>(*code);
+        resultCode = after->resultCode;
         if (resultCode == 0 && reply.size() >= 10 &&
             reply.find("### Error:") != std::string::npos) {
             resultCode = -1;

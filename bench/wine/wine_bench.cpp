@@ -2,8 +2,10 @@
 // medians measured in this one process, the series interleaved round by round, so that
 // a busy machine slows both sides alike:
 //   - the CAOS exchange on a persistent connection, beside a bare loop of the very same
-//     Windows calls and beside a bare event ping-pong with the same engine process; and
-//     the default configuration, which opens and closes the four objects every time;
+//     Windows calls and beside a bare event ping-pong with the same engine process; the
+//     bare loop with memcpy for its copies, for the price of the copies that cannot
+//     fault; and the default configuration, which opens and closes the four objects
+//     every time;
 //   - quenlark-report.exe with no engine and with a healthy engine, beside programs that
 //     only start and exit, loading what the report must load;
 //   - each check of a healthy run through Win32System, as a share of the whole run, and
@@ -158,8 +160,15 @@ void programs(const char* session, int rounds, int pairs, double goal) {
     }
 }
 
+// How the bare loop copies into and out of the block: through ReadProcessMemory and
+// WriteProcessMemory on this process, as Win32System does, or with plain memcpy.
+enum class Copies { Safe, Plain };
+
 // The same Windows calls as one persistent exchange, in the same order, on handles
-// opened once, with nothing of ours around them.
+// opened once, with nothing of ours around them: the header read once before the
+// request, the script with its NUL and its size written, the engine's pid read once the
+// request is signalled, then the header and the reply read. With Copies::Plain the
+// copies are memcpy instead, to show what the safe copies cost.
 class BareExchange {
 public:
     BareExchange() {
@@ -171,6 +180,8 @@ public:
         if (!mutex_ || !request_ || !result_ || !mapping_) fail("cannot open the engine's objects");
         view_ = static_cast<std::byte*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
         if (view_ == nullptr) fail("cannot map the engine's block");
+        requestBytes_.assign(kScript.begin(), kScript.end());
+        requestBytes_.push_back('\0');
     }
     ~BareExchange() {
         UnmapViewOfFile(view_);
@@ -179,24 +190,33 @@ public:
     BareExchange(const BareExchange&) = delete;
     BareExchange& operator=(const BareExchange&) = delete;
 
-    void exchange(std::string& reply) {
+    void exchange(std::string& reply, Copies copies) {
         if (WaitForSingleObject(mutex_, 5000) != WAIT_OBJECT_0) fail("bare: no mutex");
-        std::memcpy(view_ + 24, kScript.data(), kScript.size());
-        view_[24 + kScript.size()] = std::byte{0};
-        const auto sent = static_cast<std::uint32_t>(kScript.size() + 1);
-        std::memcpy(view_ + 12, &sent, 4);
+        std::byte header[CreatureConnection::kBlockHeaderSize];
+        copyOut(copies, view_, header, sizeof header);
+        if (CreatureConnection::loadField(header, CreatureConnection::kBufferSizeOffset) <=
+            kScript.size()) {
+            fail("bare: the block is too small");
+        }
+        copyIn(copies, view_ + CreatureConnection::kDataOffset, requestBytes_.data(),
+               requestBytes_.size());
+        const auto sent = static_cast<std::uint32_t>(requestBytes_.size());
+        copyIn(copies, view_ + CreatureConnection::kDataSizeOffset, &sent, sizeof sent);
         ResetEvent(result_);
         SetEvent(request_);
         std::uint32_t pid = 0;
-        std::memcpy(&pid, view_ + 4, 4);
+        copyOut(copies, view_ + CreatureConnection::kProcessIdOffset, &pid, sizeof pid);
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
         const HANDLE handles[2] = {result_, process};
         if (WaitForMultipleObjects(2, handles, FALSE, 5000) != WAIT_OBJECT_0)
             fail("bare: no reply");
         CloseHandle(process);
-        std::uint32_t size = 0;
-        std::memcpy(&size, view_ + 12, 4);
-        reply.assign(reinterpret_cast<const char*>(view_ + 24), size);
+        copyOut(copies, view_, header, sizeof header);
+        const std::uint32_t size =
+            std::min(CreatureConnection::loadField(header, CreatureConnection::kDataSizeOffset),
+                     CreatureConnection::loadField(header, CreatureConnection::kBufferSizeOffset));
+        reply.resize(size);
+        copyOut(copies, view_ + CreatureConnection::kDataOffset, reply.data(), size);
         ReleaseMutex(mutex_);
     }
 
@@ -207,8 +227,32 @@ public:
     }
 
 private:
+    static void copyOut(Copies copies, const void* from, void* to, std::size_t bytes) {
+        if (copies == Copies::Plain) {
+            std::memcpy(to, from, bytes);
+        } else if (bytes > 0) {
+            SIZE_T copied = 0;
+            if (!ReadProcessMemory(GetCurrentProcess(), from, to, bytes, &copied) ||
+                copied != bytes) {
+                fail("bare: ReadProcessMemory failed");
+            }
+        }
+    }
+    static void copyIn(Copies copies, void* to, const void* from, std::size_t bytes) {
+        if (copies == Copies::Plain) {
+            std::memcpy(to, from, bytes);
+        } else if (bytes > 0) {
+            SIZE_T copied = 0;
+            if (!WriteProcessMemory(GetCurrentProcess(), to, from, bytes, &copied) ||
+                copied != bytes) {
+                fail("bare: WriteProcessMemory failed");
+            }
+        }
+    }
+
     HANDLE mutex_ = nullptr, request_ = nullptr, result_ = nullptr, mapping_ = nullptr;
     std::byte* view_ = nullptr;
+    std::string requestBytes_;
 };
 
 void exchanges(int rounds) {
@@ -226,22 +270,25 @@ void exchanges(int rounds) {
     if (!persistent.execute(kScript, reply, code) || reply.rfind("DiagnosticTest", 0) != 0) {
         fail("the exchange does not work: " + persistent.getStatus().lastError);
     }
-    std::string bareReply;
-    bare.exchange(bareReply);
-    if (bareReply != reply) fail("the bare exchange reads another reply");
+    std::string bareReply, plainReply;
+    bare.exchange(bareReply, Copies::Safe);
+    bare.exchange(plainReply, Copies::Plain);
+    if (bareReply != reply || plainReply != reply) fail("a bare exchange reads another reply");
 
     std::vector<Series> series{
         {"persistent", timed([&] { persistent.execute(kScript, reply, code); }), 200},
-        {"bare", timed([&] { bare.exchange(bareReply); }), 200},
+        {"bare", timed([&] { bare.exchange(bareReply, Copies::Safe); }), 200},
+        {"plain", timed([&] { bare.exchange(plainReply, Copies::Plain); }), 200},
         {"ping-pong", timed([&] { bare.pingPong(); }), 200},
         {"reopening", timed([&] { reopening.execute(kScript, reply, code); }), 200},
     };
     measure(series, rounds);
-    const double ours = series[0].median(), same = series[1].median(), ping = series[2].median(),
-                 reopen = series[3].median();
+    const double ours = series[0].median(), same = series[1].median(), plain = series[2].median(),
+                 ping = series[3].median(), reopen = series[4].median();
     std::printf("\nThe CAOS exchange against the engine emulator\n");
     info("execute, persistent connection (us)", ours * 1e6, " us");
     info("the same Windows calls, bare (us)", same * 1e6, " us");
+    info("the same, the copies by memcpy (us)", plain * 1e6, " us");
     info("event ping-pong with the same process (us)", ping * 1e6, " us");
     info("execute, default configuration: reopens all four (us)", reopen * 1e6, " us");
     // A guard: both sides make the same calls, so anything above 1 is our own code.
@@ -249,6 +296,8 @@ void exchanges(int rounds) {
     // The floor: two signals are all any exchange needs; ours also takes the mutex, opens
     // the engine's process to watch it and copies both texts.
     ratio("persistent execute over the ping-pong", ours / ping, 4.0);
+    // What the copies that cannot fault cost beside plain ones (no goal).
+    info("bare loop, safe copies over memcpy", same / plain, "x");
     info("default configuration over persistent execute", reopen / ours, "x");
 }
 

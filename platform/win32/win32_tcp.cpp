@@ -1,5 +1,7 @@
 // Win32System's one TCP exchange: Winsock, non-blocking, every step bounded by the one
 // deadline. Under Wine these are the host's own sockets, so 127.0.0.1 is the host's.
+// WS2_32.DLL is loaded by the exchange itself, not imported: only a run that finds no
+// engine in this session talks TCP, and loading it costs every start of the program.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 // windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
@@ -8,6 +10,54 @@
 #include "platform/win32/win32_system.h"
 
 namespace {
+
+// The Winsock functions the exchange calls, looked up in the loaded module.
+struct Winsock {
+    decltype(&::WSAStartup) startup = nullptr;
+    decltype(&::WSACleanup) cleanup = nullptr;
+    decltype(&::WSAGetLastError) lastError = nullptr;
+    decltype(&::socket) socket = nullptr;
+    decltype(&::ioctlsocket) ioctlsocket = nullptr;
+    decltype(&::connect) connect = nullptr;
+    decltype(&::getsockopt) getsockopt = nullptr;
+    decltype(&::select) select = nullptr;
+    decltype(&::send) send = nullptr;
+    decltype(&::recv) recv = nullptr;
+    decltype(&::closesocket) closesocket = nullptr;
+    decltype(&::htons) htons = nullptr;
+    decltype(&::htonl) htonl = nullptr;
+};
+
+template <class Function>
+bool lookUp(HMODULE module, const char* name, Function& function) {
+    // Through void (*)(), the one function type any other may be cast from and back to.
+    function =
+        reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return function != nullptr;
+}
+
+// True when every function of `winsock` was found in `module`.
+bool lookUpAll(HMODULE module, Winsock& winsock) {
+    return lookUp(module, "WSAStartup", winsock.startup) &&
+           lookUp(module, "WSACleanup", winsock.cleanup) &&
+           lookUp(module, "WSAGetLastError", winsock.lastError) &&
+           lookUp(module, "socket", winsock.socket) &&
+           lookUp(module, "ioctlsocket", winsock.ioctlsocket) &&
+           lookUp(module, "connect", winsock.connect) &&
+           lookUp(module, "getsockopt", winsock.getsockopt) &&
+           lookUp(module, "select", winsock.select) && lookUp(module, "send", winsock.send) &&
+           lookUp(module, "recv", winsock.recv) &&
+           lookUp(module, "closesocket", winsock.closesocket) &&
+           lookUp(module, "htons", winsock.htons) && lookUp(module, "htonl", winsock.htonl);
+}
+
+// FD_ISSET without Winsock's __WSAFDIsSet: whether `socket` is among the set's sockets.
+bool isInSet(SOCKET socket, const fd_set& set) {
+    for (u_int i = 0; i < set.fd_count; ++i) {
+        if (set.fd_array[i] == socket) return true;
+    }
+    return false;
+}
 
 // Milliseconds left until `deadline` (a GetTickCount64 value), 0 once it has passed.
 DWORD remainingMs(ULONGLONG deadline) {
@@ -18,7 +68,7 @@ DWORD remainingMs(ULONGLONG deadline) {
 enum class Ready { Yes, No, Error };
 
 // Waits until the socket can be written (a connect ended, room to send) or read.
-Ready waitFor(SOCKET socket, bool forWriting, ULONGLONG deadline) {
+Ready waitFor(const Winsock& ws, SOCKET socket, bool forWriting, ULONGLONG deadline) {
     for (;;) {
         fd_set wanted;
         fd_set failed;
@@ -28,8 +78,8 @@ Ready waitFor(SOCKET socket, bool forWriting, ULONGLONG deadline) {
         FD_SET(socket, &failed);
         const DWORD left = remainingMs(deadline);
         timeval wait{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
-        const int ready = select(0, forWriting ? nullptr : &wanted, forWriting ? &wanted : nullptr,
-                                 &failed, &wait);
+        const int ready = ws.select(0, forWriting ? nullptr : &wanted,
+                                    forWriting ? &wanted : nullptr, &failed, &wait);
         if (ready == SOCKET_ERROR) return Ready::Error;
         if (ready == 0) {
             // select may wake a little early: the deadline decides.
@@ -37,27 +87,27 @@ Ready waitFor(SOCKET socket, bool forWriting, ULONGLONG deadline) {
             continue;
         }
         // A connect that failed shows in the error set.
-        if (FD_ISSET(socket, &failed)) return Ready::Error;
+        if (isInSet(socket, failed)) return Ready::Error;
         return Ready::Yes;
     }
 }
 
-TcpExchange exchangeOn(SOCKET socket, std::uint16_t port, const std::string& request,
-                       std::size_t maxReply, ULONGLONG deadline) {
+TcpExchange exchangeOn(const Winsock& ws, SOCKET socket, std::uint16_t port,
+                       const std::string& request, std::size_t maxReply, ULONGLONG deadline) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = WSAGetLastError();
+    address.sin_port = ws.htons(port);
+    address.sin_addr.s_addr = ws.htonl(INADDR_LOOPBACK);
+    if (ws.connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = ws.lastError();
         if (error == WSAECONNREFUSED) return {TcpOutcome::Refused, ""};
         if (error != WSAEWOULDBLOCK) return {TcpOutcome::Failed, ""};
-        const Ready ready = waitFor(socket, true, deadline);
+        const Ready ready = waitFor(ws, socket, true, deadline);
         if (ready == Ready::No) return {TcpOutcome::TimedOut, ""};
         int status = 0;
         int length = sizeof status;
-        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&status), &length) !=
-            0) {
+        if (ws.getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&status),
+                          &length) != 0) {
             return {TcpOutcome::Failed, ""};
         }
         if (status == WSAECONNREFUSED) return {TcpOutcome::Refused, ""};
@@ -67,11 +117,13 @@ TcpExchange exchangeOn(SOCKET socket, std::uint16_t port, const std::string& req
     std::size_t sent = 0;
     while (sent < request.size()) {
         const int wrote =
-            send(socket, request.data() + sent, static_cast<int>(request.size() - sent), 0);
+            ws.send(socket, request.data() + sent, static_cast<int>(request.size() - sent), 0);
         if (wrote > 0) {
             sent += static_cast<std::size_t>(wrote);
-        } else if (wrote == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-            if (waitFor(socket, true, deadline) != Ready::Yes) return {TcpOutcome::TimedOut, ""};
+        } else if (wrote == SOCKET_ERROR && ws.lastError() == WSAEWOULDBLOCK) {
+            if (waitFor(ws, socket, true, deadline) != Ready::Yes) {
+                return {TcpOutcome::TimedOut, ""};
+            }
         } else {
             return {TcpOutcome::Failed, ""};
         }
@@ -80,15 +132,15 @@ TcpExchange exchangeOn(SOCKET socket, std::uint16_t port, const std::string& req
     TcpExchange result{TcpOutcome::TimedOut, ""};
     char chunk[16 * 1024];
     for (;;) {
-        const Ready ready = waitFor(socket, false, deadline);
+        const Ready ready = waitFor(ws, socket, false, deadline);
         if (ready == Ready::No) return result;
-        const int got = recv(socket, chunk, sizeof chunk, 0);
+        const int got = ws.recv(socket, chunk, sizeof chunk, 0);
         if (got == 0) {
             result.outcome = TcpOutcome::Closed;
             return result;
         }
         if (got == SOCKET_ERROR) {
-            const int error = WSAGetLastError();
+            const int error = ws.lastError();
             if (error == WSAEWOULDBLOCK) continue;
             // A reset after the reply still ends the exchange: the peer is gone.
             result.outcome = error == WSAECONNRESET ? TcpOutcome::Closed : TcpOutcome::Failed;
@@ -104,22 +156,34 @@ TcpExchange exchangeOn(SOCKET socket, std::uint16_t port, const std::string& req
     }
 }
 
+TcpExchange exchangeWith(const Winsock& ws, std::uint16_t port, const std::string& request,
+                         std::size_t maxReply, ULONGLONG deadline) {
+    WSADATA data{};
+    if (ws.startup(MAKEWORD(2, 2), &data) != 0) return {TcpOutcome::Failed, ""};
+    TcpExchange result{TcpOutcome::Failed, ""};
+    const SOCKET socket = ws.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket != INVALID_SOCKET) {
+        u_long nonBlocking = 1;
+        if (ws.ioctlsocket(socket, FIONBIO, &nonBlocking) == 0) {
+            result = exchangeOn(ws, socket, port, request, maxReply, deadline);
+        }
+        ws.closesocket(socket);
+    }
+    ws.cleanup();
+    return result;
+}
+
 }  // namespace
 
 TcpExchange Win32System::tcpExchange(std::uint16_t port, const std::string& request,
                                      std::size_t maxReply, std::uint32_t timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    WSADATA data{};
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return {TcpOutcome::Failed, ""};
+    // A Winsock that cannot be loaded fails the exchange as a connect that failed would.
+    const HMODULE module = LoadLibraryW(L"ws2_32.dll");
+    if (module == nullptr) return {TcpOutcome::Failed, ""};
     TcpExchange result{TcpOutcome::Failed, ""};
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket != INVALID_SOCKET) {
-        u_long nonBlocking = 1;
-        if (ioctlsocket(socket, FIONBIO, &nonBlocking) == 0) {
-            result = exchangeOn(socket, port, request, maxReply, deadline);
-        }
-        closesocket(socket);
-    }
-    WSACleanup();
+    Winsock ws;
+    if (lookUpAll(module, ws)) result = exchangeWith(ws, port, request, maxReply, deadline);
+    FreeLibrary(module);
     return result;
 }

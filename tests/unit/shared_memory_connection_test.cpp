@@ -269,6 +269,33 @@ TEST(SharedMemoryConnection, ExecuteSendsTheScriptWithItsNulAndReadsTheReply) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
+// Under Wine every copy into or out of the block is a round trip to the server: a
+// persistent exchange reads the header once before the request, the engine's pid once it
+// is signalled and the header and the reply once it has answered, and writes the script
+// and its dataSize. Connecting reads the header once.
+TEST(SharedMemoryConnection, AnExchangeCopiesEachPartOfTheBlockOnce) {
+    EmulatedSystem system;
+    Engine engine;
+    engine.reply.data = "DiagnosticTest";
+    engine.install(system);
+    FaultInjectingSystem counted(system);
+    SharedMemoryConnection connection(counted);
+    connection.setConfig(persistentConfig());
+
+    using Op = FaultInjectingSystem::Operation;
+    ASSERT_TRUE(connection.connect());
+    EXPECT_EQ(counted.callCount(Op::CopyFromView), 1);
+    EXPECT_EQ(counted.callCount(Op::CopyToView), 0);
+    std::string reply;
+    std::int32_t code = 99;
+    for (int exchange = 1; exchange <= 2; ++exchange) {
+        ASSERT_TRUE(connection.execute("outs \"DiagnosticTest\"", reply, code));
+        EXPECT_EQ(reply, "DiagnosticTest");
+        EXPECT_EQ(counted.callCount(Op::CopyFromView), 1 + 4 * exchange);
+        EXPECT_EQ(counted.callCount(Op::CopyToView), 2 * exchange);
+    }
+}
+
 namespace {
 
 struct BufferEdge {
