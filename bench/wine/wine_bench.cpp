@@ -120,11 +120,12 @@ std::function<double()> runOnce(const std::string& program,
 
 // The report program beside its floors, in the current session: `rounds` rounds, each
 // of `pairs` turns in which every program runs once (the first one rotating), and each
-// round's ratio of medians. The floor is a program that loads what the report must
+// round's ratio of medians. The floor is a program that loads what the report imports
 // (KERNEL32, the C runtime, ADVAPI32); beside it the same with WS2_32, which the report
-// also imports, the barest program, and the report asked only for its usage line.
+// loads only for a TCP exchange, the barest program, and the report asked only for its
+// usage line.
 void programs(const char* session, int rounds, int pairs, double goal) {
-    std::vector<double> ratios, allImports, bareRatios;
+    std::vector<double> ratios, winsockCost, bareRatios;
     std::printf("\nquenlark-report.exe, %s: %d rounds of %d interleaved runs each\n", session,
                 rounds, pairs);
     std::printf("  %5s %10s %10s %10s %10s %10s %8s\n", "round", "report", "floor", "+WS2_32",
@@ -137,7 +138,7 @@ void programs(const char* session, int rounds, int pairs, double goal) {
                                    {"usage", runOnce(reportProgramPath(), {"--help"})}};
         measure(series, pairs);
         ratios.push_back(series[0].median() / series[1].median());
-        allImports.push_back(series[0].median() / series[2].median());
+        winsockCost.push_back(series[2].median() / series[1].median());
         bareRatios.push_back(series[0].median() / series[3].median());
         std::printf("  %5d %8.2fms %8.2fms %8.2fms %8.2fms %8.2fms %7.2fx\n", round + 1,
                     series[0].median() * 1e3, series[1].median() * 1e3, series[2].median() * 1e3,
@@ -150,7 +151,7 @@ void programs(const char* session, int rounds, int pairs, double goal) {
     std::printf("  report over its floor: rounds from %.2fx to %.2fx\n",
                 *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
-    info("report over a floor that also loads WS2_32 (median round)", middle(allImports), "x");
+    info("floor that also loads WS2_32 over the floor (median round)", middle(winsockCost), "x");
     info("report over the barest start-and-exit (median round)", middle(bareRatios), "x");
     const std::string what = std::string("report over its floor (median round), ") + session;
     if (goal > 0) {
