@@ -107,15 +107,30 @@ void info(const char* what, double value, const char* unit) {
     std::exit(1);
 }
 
+// Under load Wine 8 now and then loses a client: a program that cannot be started, does
+// not end, or ends with another code than its own. Such a run is named on standard
+// error, left out of the figures and made once more; a second failure in a row ends the
+// benchmark. The count is printed at the end.
+int lostRuns = 0;
+
 std::function<double()> runOnce(const std::string& program,
                                 const std::vector<std::string>& args = {}) {
-    return timed([program, args] {
-        std::string output;
-        DWORD exitCode = 1;
-        if (!runProgram(program, args, output, exitCode, 30000) || exitCode != 0) {
-            fail("cannot run " + program);
+    return [program, args] {
+        for (int attempt = 1;; ++attempt) {
+            std::string output;
+            DWORD exitCode = 1;
+            const double start = now();
+            const bool ended = runProgram(program, args, output, exitCode, 30000);
+            const double seconds = now() - start;
+            if (ended && exitCode == 0) return seconds;
+            const std::string why = ended ? "ended with code " + std::to_string(exitCode)
+                                          : "did not start or did not end";
+            if (attempt == 2) fail(program + " " + why + ", twice in a row");
+            ++lostRuns;
+            std::fprintf(stderr, "quenlark_wine_bench: %s %s; it runs once more\n", program.c_str(),
+                         why.c_str());
         }
-    });
+    };
 }
 
 // The report program beside its floors, in the current session: `rounds` rounds, each
@@ -370,6 +385,7 @@ int main(int argc, char** argv) {
         snapshots(rounds);
         checks(rounds);
     }
-    std::printf("\n%s\n", allMet ? "All Wine goals met." : "Some Wine goals MISSED.");
+    std::printf("\nRuns of a program that Wine lost and that were made again: %d\n", lostRuns);
+    std::printf("%s\n", allMet ? "All Wine goals met." : "Some Wine goals MISSED.");
     return 0;
 }
