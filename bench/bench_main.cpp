@@ -118,17 +118,17 @@ void machineCfgGrowth(Figures& f) {
         const std::string suffix = std::string("/") + shape;
         const char* label = shape[0] == '0' ? "a key per line" : "20 keys repeated";
         const double perLine100 = f.at("ReadCfgValue_Lines/100" + suffix) / 100;
-        const double perLine10k = f.at("ReadCfgValue_Lines/10000" + suffix) / 10000;
-        const double perLine1m = f.at("ReadCfgValue_Lines/1000000" + suffix) / 1000000;
+        const double perLine2k = f.at("ReadCfgValue_Lines/2000" + suffix) / 2000;
+        const double perLine20k = f.at("ReadCfgValue_Lines/20000" + suffix) / 20000;
         for (const auto& [lines, perLine] :
-             {std::pair{"100", perLine100}, {"10,000", perLine10k}, {"1,000,000", perLine1m}}) {
+             {std::pair{"100", perLine100}, {"2,000", perLine2k}, {"20,000", perLine20k}}) {
             const std::string what =
                 std::string("readCfgValue (") + label + "): each line, " + lines + " lines";
             Figures::info(what.c_str(), perLine * 1e9, " ns");
         }
         const std::string what =
-            std::string("readCfgValue (") + label + ") per line, 1,000,000 over 100";
-        f.ratio(what.c_str(), perLine1m / perLine100, 1.5);
+            std::string("readCfgValue (") + label + ") per line, 20,000 over 100";
+        f.ratio(what.c_str(), perLine20k / perLine100, 1.5);
     }
 }
 

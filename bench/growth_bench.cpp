@@ -7,6 +7,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/machine_cfg.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/file_read_limit.h"
 #include "tests/support/healthy_session.h"
 
 namespace {
@@ -32,7 +33,10 @@ BENCHMARK(RunAll_Processes)->Arg(0)->Arg(1000)->Arg(3000)->Arg(10000);
 
 // A machine.cfg of state.range(0) lines, the wanted key last. With state.range(1) 0 each
 // line has a key of its own (the worst case for the reader, which keeps every pair);
-// otherwise the lines cycle through that many keys, as a real file's few keys would.
+// otherwise the lines cycle through that many keys, as a real file's few keys would. The
+// largest file stays within the most that a file read takes (a larger one is refused at
+// once, which would time the refusal, not the lookup); a run that does not find the
+// wanted value is an error, not a figure.
 void ReadCfgValue_Lines(benchmark::State& state) {
     const std::string path = "C:\\Games\\Docking Station\\machine.cfg";
     const std::int64_t keys = state.range(1);
@@ -42,15 +46,23 @@ void ReadCfgValue_Lines(benchmark::State& state) {
         contents += "\"Key " + key + "\" \"C:\\Games\\Value " + std::to_string(i) + "\"\r\n";
     }
     contents += "\"Game Name\" \"Docking Station\"\r\n";
+    if (!fileSizeReadable(contents.size())) {
+        state.SkipWithError("machine.cfg larger than a file read takes");
+        return;
+    }
     EmulatedSystem system;
     system.addFile(path, std::move(contents));
+    if (readCfgValue(system, "Game Name", path) != "Docking Station") {
+        state.SkipWithError("the wanted value was not read");
+        return;
+    }
     for (auto _ : state) {
         std::string value = readCfgValue(system, "Game Name", path);
         benchmark::DoNotOptimize(value.data());
     }
 }
 BENCHMARK(ReadCfgValue_Lines)
-    ->ArgsProduct({{100, 10000, 1000000}, {0, 20}})
+    ->ArgsProduct({{100, 2000, 20000}, {0, 20}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
