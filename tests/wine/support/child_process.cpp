@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include <cstdio>
+
 #include "support/wide_text.h"
 
 std::string quotedCommandLine(const std::string& program, const std::vector<std::string>& args) {
@@ -96,13 +98,22 @@ bool runToEnd(const std::string& program, const std::vector<std::string>& args, 
               std::string* errors, DWORD& exitCode, DWORD timeoutMs) {
     ChildPipes child;
     std::string error;
-    if (!startChild(program, args, child, error, errors != nullptr)) return false;
+    // Why a run failed goes to this test's standard error, where the test's output shows it.
+    if (!startChild(program, args, child, error, errors != nullptr)) {
+        std::fprintf(stderr, "runProgram: %s\n", error.c_str());
+        return false;
+    }
     CloseHandle(child.input);
     // Standard error is read once standard output has ended; a crash report is short.
     const bool ended = readPipe(child.output, output, "", timeoutMs) &&
                        (errors == nullptr || readPipe(child.errors, *errors, "", timeoutMs)) &&
                        WaitForSingleObject(child.process, timeoutMs) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(child.process, 9);
+    if (!ended) {
+        std::fprintf(stderr, "runProgram: %s did not end within %lu ms; it is ended by force\n",
+                     quotedCommandLine(program, args).c_str(),
+                     static_cast<unsigned long>(timeoutMs));
+        TerminateProcess(child.process, 9);
+    }
     GetExitCodeProcess(child.process, &exitCode);
     CloseHandle(child.output);
     if (child.errors != nullptr) CloseHandle(child.errors);

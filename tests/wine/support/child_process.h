@@ -30,7 +30,8 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
 bool readPipe(HANDLE pipe, std::string& text, const std::string& until, DWORD timeoutMs);
 
 // Runs the program to its end (at most `timeoutMs`) and gives its standard output and
-// exit code; false when it could not be started or did not end in time.
+// exit code; false when it could not be started or did not end in time, and then why is
+// written to standard error.
 bool runProgram(const std::string& program, const std::vector<std::string>& args,
                 std::string& output, DWORD& exitCode, DWORD timeoutMs);
 // The same, with its standard error too.
