@@ -36,10 +36,10 @@ Win32Fixture::~Win32Fixture() {
     CloseHandle(stop_);
     for (const std::string& file : hostFiles_) DeleteFileA(file.c_str());
     for (const std::string& directory : hostDirectories_) RemoveDirectoryA(directory.c_str());
+    // Only this process's own key goes: the common parent stays. Deleting it here would
+    // race another test process that has just created it on the way to its own key
+    // (RegCreateKeyEx makes a path one key at a time), whose next step then fails.
     removeKeyTree(keyRoot_);
-    // The common parent goes with the last test that used it (it refuses while others
-    // still have keys below it).
-    RegDeleteKeyA(HKEY_CURRENT_USER, kContractKeyRoot);
 }
 
 HANDLE Win32Fixture::keep(HANDLE handle, const std::string& what) {
@@ -53,9 +53,13 @@ HANDLE Win32Fixture::keep(HANDLE handle, const std::string& what) {
 std::string Win32Fixture::privateKey() {
     const std::string key = keyRoot_ + "\\" + std::to_string(++names_);
     HKEY created = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_READ, nullptr, &created, nullptr) != ERROR_SUCCESS) {
-        throw failure("RegCreateKeyExA " + key);
+    // The registry calls return their status; they do not set the last error.
+    const LSTATUS status =
+        RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ, nullptr, &created, nullptr);
+    if (status != ERROR_SUCCESS) {
+        throw std::runtime_error("RegCreateKeyExA " + key + " gave error " +
+                                 std::to_string(status));
     }
     RegCloseKey(created);
     return key;
