@@ -179,7 +179,9 @@ TcpExchange Win32System::tcpExchange(std::uint16_t port, const std::string& requ
                                      std::size_t maxReply, std::uint32_t timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     // A Winsock that cannot be loaded fails the exchange as a connect that failed would.
-    const HMODULE module = LoadLibraryW(L"ws2_32.dll");
+    // Only the system's own copy is loaded: a ws2_32.dll beside the program, or in the
+    // folder it was started from, is never looked at.
+    const HMODULE module = LoadLibraryExW(L"ws2_32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr) return {TcpOutcome::Failed, ""};
     TcpExchange result{TcpOutcome::Failed, ""};
     Winsock ws;
