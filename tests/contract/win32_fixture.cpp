@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "support/child_process.h"
 #include "support/registry_sandbox.h"
 #include "win32_fixture.h"
 
@@ -201,12 +202,11 @@ RunningProcess Win32Fixture::startChild(SECURITY_ATTRIBUTES* attributes) {
     if (length == 0 || length == MAX_PATH) throw failure("GetModuleFileNameA");
     const std::string imagePath(path, length);
     // This program itself, started suspended: it never runs, and ends with the fixture.
-    std::string commandLine = "\"" + imagePath + "\" --gtest_list_tests";
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (CreateProcessA(imagePath.c_str(), commandLine.data(), attributes, nullptr, FALSE,
-                       CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) == FALSE) {
+    if (createChildProcess(imagePath, "\"" + imagePath + "\" --gtest_list_tests", attributes, FALSE,
+                           CREATE_SUSPENDED, startup, child) == FALSE) {
         throw failure("CreateProcessA " + imagePath);
     }
     children_.push_back(child);

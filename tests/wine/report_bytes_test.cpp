@@ -38,15 +38,14 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
     const HANDLE file = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = file;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string commandLine = quotedCommandLine(reportProgramPath(), {});
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = createChildProcess("", quotedCommandLine(reportProgramPath(), {}), nullptr,
+                                            TRUE, 0, startup, process);
     CloseHandle(file);
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);

@@ -4,6 +4,59 @@
 
 #include "support/wide_text.h"
 
+namespace {
+
+// Made once and never closed: the handle goes when this process ends, however it ends,
+// and with the last handle the job ends every process in it.
+HANDLE makeJob() {
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr) {
+        std::fprintf(stderr, "child job: CreateJobObjectW failed (error %lu)\n",
+                     static_cast<unsigned long>(GetLastError()));
+        return nullptr;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        std::fprintf(stderr, "child job: SetInformationJobObject failed (error %lu)\n",
+                     static_cast<unsigned long>(GetLastError()));
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+HANDLE childJob() {
+    static const HANDLE job = makeJob();
+    return job;
+}
+
+}  // namespace
+
+BOOL createChildProcess(const std::string& application, const std::string& commandLine,
+                        SECURITY_ATTRIBUTES* processAttributes, BOOL inheritHandles, DWORD flags,
+                        STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+    const std::wstring wideApplication = fromUtf8(application);
+    std::wstring wideCommandLine = fromUtf8(commandLine);
+    const bool staySuspended = (flags & CREATE_SUSPENDED) != 0;
+    if (CreateProcessW(application.empty() ? nullptr : wideApplication.c_str(),
+                       wideCommandLine.data(), processAttributes, nullptr, inheritHandles,
+                       flags | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info) == FALSE) {
+        return FALSE;
+    }
+    // A host program that Wine starts (a Unix one) comes with no process handle: it is
+    // not a Windows process, and no job can hold it.
+    if (info.hProcess == nullptr) return TRUE;
+    const HANDLE job = childJob();
+    if (job != nullptr && !AssignProcessToJobObject(job, info.hProcess)) {
+        // Where a job in a job is refused, the child runs as before, outside the job.
+        std::fprintf(stderr, "child job: %s runs outside the job (error %lu)\n",
+                     commandLine.c_str(), static_cast<unsigned long>(GetLastError()));
+    }
+    if (!staySuspended) ResumeThread(info.hThread);
+    return TRUE;
+}
+
 std::string quotedCommandLine(const std::string& program, const std::vector<std::string>& args) {
     std::string line;
     auto append = [&line](const std::string& word) {
@@ -53,9 +106,7 @@ bool startChild(const std::string& program, const std::vector<std::string>& args
     startup.hStdError = pipeErrors ? errorWrite : GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
     const std::string commandLine = quotedCommandLine(program, args);
-    std::wstring wideCommandLine = fromUtf8(commandLine);
-    const BOOL started = CreateProcessW(nullptr, wideCommandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &info);
+    const BOOL started = createChildProcess("", commandLine, nullptr, TRUE, 0, startup, info);
     const DWORD startError = GetLastError();
     CloseHandle(inputRead);
     CloseHandle(outputWrite);

@@ -1,11 +1,24 @@
 // Starting a program of this build as a real child process, with pipes for its standard
-// input and output, and a command line quoted the way the C runtime splits it.
+// input and output, and a command line quoted the way the C runtime splits it. Every
+// child runs in one job object that this process holds until it dies, and the job ends
+// what is still in it then: a test that is killed on timeout or crashes leaves no engine
+// emulator or peer running behind it.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+// CreateProcessW of the UTF-8 `commandLine` (and `application`, when not empty), with the
+// child put into this process's job before it runs: it is created suspended and resumed
+// once it is in the job, unless `flags` holds CREATE_SUSPENDED, when it stays suspended.
+// A child that cannot be put into the job still runs, and why is written to standard
+// error; a Unix program that Wine starts has no process handle and stays outside. FALSE, with
+// GetLastError from CreateProcessW, when the child was not created.
+BOOL createChildProcess(const std::string& application, const std::string& commandLine,
+                        SECURITY_ATTRIBUTES* processAttributes, BOOL inheritHandles, DWORD flags,
+                        STARTUPINFOW& startup, PROCESS_INFORMATION& info);
 
 // "program" "arg 1" ... with every argument in double quotes.
 std::string quotedCommandLine(const std::string& program, const std::vector<std::string>& args);

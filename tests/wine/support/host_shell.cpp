@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "support/build_paths.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -48,12 +49,11 @@ std::optional<int> runOnHost(const std::string& script, DWORD timeoutMs) {
                                          shellQuoted(done) + "\n")) {
         return std::nullopt;
     }
-    std::string commandLine = "/bin/sh " + base + ".sh";
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessA("Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE,
-                                        0, nullptr, nullptr, &startup, &info);
+    const BOOL started = createChildProcess("Z:\\bin\\sh", "/bin/sh " + base + ".sh", nullptr,
+                                            FALSE, 0, startup, info);
     if (!started) return std::nullopt;
     if (info.hThread != nullptr) CloseHandle(info.hThread);
     if (info.hProcess != nullptr) CloseHandle(info.hProcess);

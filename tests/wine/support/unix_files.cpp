@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "support/child_process.h"
+
 namespace {
 
 // Opened without any access, which neither reads nor waits for a FIFO's writer.
@@ -29,15 +31,12 @@ bool waitUntil(const std::string& windowsPath, bool present) {
 void startHostProgram(const std::string& program, std::initializer_list<std::string> args) {
     std::string commandLine = program;
     for (const std::string& arg : args) commandLine += " \"" + arg + "\"";
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process) == FALSE) {
-        return;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (createChildProcess("", commandLine, nullptr, FALSE, 0, startup, process) == FALSE) return;
+    if (process.hThread != nullptr) CloseHandle(process.hThread);
+    if (process.hProcess != nullptr) CloseHandle(process.hProcess);
 }
 
 std::optional<std::string> unixPathOf(const std::string& windowsPath) {
