@@ -86,7 +86,8 @@ TEST(FlatpakReach, MetadataAndOverridesGrantAndTakeAwayFolders) {
         EXPECT_TRUE(flatpakGrants({std::string(entry)}, home, "/home/p/quenlark")) << entry;
     }
     for (const char* entry : {"host-os", "xdg-run/x", "relative", "xdg-downloads"}) {
-        EXPECT_FALSE(flatpakGrants({std::string(entry)}, home, "/home/p/Downloadsx/quenlark")) << entry;
+        EXPECT_FALSE(flatpakGrants({std::string(entry)}, home, "/home/p/Downloadsx/quenlark"))
+            << entry;
     }
 }
 
