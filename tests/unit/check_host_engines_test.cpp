@@ -2,12 +2,14 @@
 // Linux engine lc2e with every kind of bad port file and peer.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/host_proc.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/linux_engine_texts.h"
 #include "tests/unit/discovery_fixtures.h"
@@ -448,6 +450,58 @@ TEST(CheckHostEngines, ProcessesThatCannotBeReadAreSkipped) {
     addWineEngine(system, 11, "C:\\DS\\engine.exe", {});
 
     EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
+}
+
+// A process caught inside execve (as a process list made just after posix_spawn finds it)
+// has an empty command line and an empty environment until the kernel sets them. It is
+// left out of the host's list, and an engine whose environment reads empty is left out as
+// ended: never named in Wine's default prefix, $HOME/.wine, since no HOME tells where that
+// is. Under Wine this tool runs in another prefix here, so $HOME/.wine would be a row.
+TEST(CheckHostEngines, AnEngineWhoseCommandLineOrEnvironmentReadsEmptyGetsNoRow) {
+    struct Case {
+        const char* what;
+        std::string argv0;
+        std::map<std::string, std::string> environment;
+        bool row;
+    };
+    const Case cases[] = {
+        {"both set", "C:\\DS\\engine.exe", {{"HOME", kHome}}, true},
+        {"an empty environment", "C:\\DS\\engine.exe", {}, false},
+        {"an empty command line", "", {{"HOME", kHome}}, false},
+        {"both empty", "", {}, false},
+    };
+    for (const bool native : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (native ? ", native" : ", under Wine");
+            EmulatedSystem system;
+            setUpWine(system);
+            if (native) {
+                system.setWineVersion(std::nullopt);
+                system.setOwnWinePrefix(std::nullopt);
+            } else {
+                system.setOwnWinePrefix(kGamePrefix);
+            }
+            addWineEngine(system, 10, c.argv0, c.environment);
+
+            const std::optional<std::vector<HostProcess>> listed = hostProcesses(system);
+            ASSERT_TRUE(listed.has_value()) << what;
+            const std::vector<HostProcess> expected = c.argv0.empty()
+                                                          ? std::vector<HostProcess>{}
+                                                          : std::vector<HostProcess>{{10, c.argv0}};
+            EXPECT_EQ(*listed, expected) << what;
+            const std::vector<DiagnosticResult> rows = scan(system);
+            if (!c.row) {
+                EXPECT_EQ(rows, std::vector<DiagnosticResult>{}) << what;
+                continue;
+            }
+            ASSERT_EQ(rows.size(), 1u) << what;
+            EXPECT_EQ(rows[0].details,
+                      std::string("engine.exe (PID 10) in prefix /home/player/.wine; this tool ") +
+                          (native ? "runs outside Wine"
+                                  : "runs in prefix /home/player/Games/docking-station"))
+                << what;
+        }
+    }
 }
 
 // An environment is read up to the kernel's limit on one, 6 MiB: HOME first, then over a
