@@ -357,10 +357,10 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         EXPECT_EQ(runner.results[0].recommendation, c.before + kAdviceHead + c.command) << c.what;
         // The report goes into a file beside the programs; bottles-cli takes the program's
         // arguments after "--" only.
-        const bool bottles =
+        const bool viaBottlesCli =
             c.launcher == std::string("bottles") || c.launcher == std::string("bottles-flatpak");
         const std::string report = c.command.substr(0, c.command.size() - 4) + "-report.exe" +
-                                   (bottles ? " -- " : " ") + "--output " +
+                                   (viaBottlesCli ? " -- " : " ") + "--output " +
                                    exe.substr(0, exe.size() - 4) + "-report.txt";
         EXPECT_EQ(runner.otherPrefixEngines,
                   (std::vector<OtherPrefixEngine>{
