@@ -3,14 +3,22 @@
 // row in the table that checks() returns.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/bridge.h"
 #include "diagnostics/diagnostic_types.h"
+#include "diagnostics/host_engine_scan.h"
 #include "diagnostics/runner_state.h"
 #include "platform/system_api.h"
+
+// Whether a runner searches beyond its session: the host's processes for engines in other
+// Wine prefixes and for lc2e, and the bridge to lc2e. Off, both find nothing and every row
+// is the row of a machine with nothing beyond the session; tests compare the two.
+enum class BeyondSessionSearch { On, Off };
 
 class DiagnosticRunner : public RunnerState {
 public:
@@ -22,7 +30,8 @@ public:
         TextKind rows = TextKind::CodePage;
     };
 
-    explicit DiagnosticRunner(SystemApi& system = defaultSystem());
+    explicit DiagnosticRunner(SystemApi& system = defaultSystem(),
+                              BeyondSessionSearch search = BeyondSessionSearch::On);
     DiagnosticRunner(const DiagnosticRunner&) = delete;
     DiagnosticRunner& operator=(const DiagnosticRunner&) = delete;
 
@@ -54,5 +63,11 @@ public:
     void checkBridge();
 
 private:
+    // The run's search of the host, or nothing when this runner does not search.
+    std::optional<HostEngineScan> hostScan();
+    // The run's bridge, looked for only when the search found lc2e, whose bridge it is.
+    std::optional<BridgeFinding> linuxEngineBridge();
+
     SystemApi& system_;
+    BeyondSessionSearch search_;
 };
