@@ -41,13 +41,12 @@ void DiagnosticRunner::checkPlatform() {
                        DiagnosticCategory::Platform, ""});
 }
 
-std::optional<HostEngineScan> DiagnosticRunner::hostScan() {
-    if (search_ == BeyondSessionSearch::Off) return std::nullopt;
-    return hostEngineScanOnce(system_, memo, processes);
+const std::optional<HostEngineScan>& DiagnosticRunner::hostScan() {
+    return hostEngineScanOnce(system_, memo, processes, search_);
 }
 
 std::optional<BridgeFinding> DiagnosticRunner::linuxEngineBridge() {
-    const std::optional<HostEngineScan> scan = hostScan();
+    const std::optional<HostEngineScan>& scan = hostScan();
     if (!scan || scan->linuxEngines.empty()) return std::nullopt;
-    return bridgeOnce(system_, memo);
+    return bridgeOnce(system_, memo, search_);
 }

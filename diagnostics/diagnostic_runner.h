@@ -9,16 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/beyond_session_search.h"
 #include "diagnostics/bridge.h"
 #include "diagnostics/diagnostic_types.h"
 #include "diagnostics/host_engine_scan.h"
 #include "diagnostics/runner_state.h"
 #include "platform/system_api.h"
-
-// Whether a runner searches beyond its session: the host's processes for engines in other
-// Wine prefixes and for lc2e, and the bridge to lc2e. Off, both find nothing and every row
-// is the row of a machine with nothing beyond the session; tests compare the two.
-enum class BeyondSessionSearch { On, Off };
 
 class DiagnosticRunner : public RunnerState {
 public:
@@ -64,7 +60,7 @@ public:
 
 private:
     // The run's search of the host, or nothing when this runner does not search.
-    std::optional<HostEngineScan> hostScan();
+    const std::optional<HostEngineScan>& hostScan();
     // The run's bridge, looked for only when the search found lc2e, whose bridge it is.
     std::optional<BridgeFinding> linuxEngineBridge();
 
