@@ -77,7 +77,8 @@ TEST(HostText, TheRowsBeyondTheSessionAreHostTextAndEveryOtherRowIsInTheCodePage
         EXPECT_EQ(kinds,
                   (std::vector<TextKind>{TextKind::CodePage, TextKind::Host, TextKind::CodePage}));
         EXPECT_TRUE(pieces[1].text.starts_with("Engine in Another Wine Prefix "));
-        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + " runs Docking Station;"), std::string::npos);
+        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + " runs Docking Station;"),
+                  std::string::npos);
         EXPECT_TRUE(pieces[1].text.ends_with(lc2eRow->recommendation + "\n"));
         EXPECT_TRUE(system.nothingOpen());
     }
@@ -113,7 +114,8 @@ TEST(HostText, TheJsonReadsHostRowsAsUtf8AndTheRestInTheCodePage) {
             }
             if (result["test"] != "Engine in Another Wine Prefix") continue;
             found = true;
-            EXPECT_NE(result["details"].get<std::string>().find("in prefix " + c.inJson + " runs Docking Station;"),
+            EXPECT_NE(result["details"].get<std::string>().find("in prefix " + c.inJson +
+                                                                " runs Docking Station;"),
                       std::string::npos)
                 << result;
             // The command is ASCII: the same bytes in the report and in the document.
