@@ -60,9 +60,18 @@ struct OtherPrefixEngine {
     std::string prefix;         // its prefix, as a host path
     std::string launcher;       // launcherWord of the Wine or launcher it runs under
     std::string command;        // opens quenlark.exe in that prefix
-    std::string reportCommand;  // the same for quenlark-report.exe
+    std::string reportCommand;  // the same for quenlark-report.exe, its report into a file
 
     bool operator==(const OtherPrefixEngine&) const = default;
+};
+
+// An engine whose environment is longer than can be read, with no WINEPREFIX before the
+// cut: its prefix is unknown, and never guessed.
+struct UnknownPrefixEngine {
+    std::string name;  // its executable's file name
+    std::uint32_t pid = 0;
+
+    bool operator==(const UnknownPrefixEngine&) const = default;
 };
 
 // "PASS", "WARN", "FAIL", "INFO".

@@ -15,6 +15,7 @@ struct ForeignEngine {
     std::string name;  // its executable's file name
     std::uint32_t pid = 0;
     std::string prefix;
+    std::string program = {};  // its first argument: the program as Wine was asked to start it
 };
 
 // Appends one row per prefix, in the order the engines' prefixes first appear, and one
@@ -23,13 +24,6 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
                               const std::optional<std::string>& ownPrefix,
                               std::vector<DiagnosticResult>& results,
                               std::vector<OtherPrefixEngine>& records);
-
-// An engine whose environment is longer than can be read, with no WINEPREFIX before the
-// cut: its prefix is unknown, and never guessed.
-struct UnknownPrefixEngine {
-    std::string name;
-    std::uint32_t pid = 0;
-};
 
 // One row for the engines whose prefix is unknown, after the rows of reportOtherPrefixEngines.
 void reportUnknownPrefixEngines(const std::vector<UnknownPrefixEngine>& engines,

@@ -29,6 +29,8 @@ void addEngineInAnotherPrefix(EmulatedSystem& system, const std::string& prefix)
     engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
     engine.environment = {{"WINEPREFIX", prefix}};
     system.addHostProcess(engine);
+    system.addHostFile(prefix + "/dosdevices/c:/Games/Docking Station/machine.cfg",
+                       "\"Game Name\" \"Docking Station\"\r\n");
 }
 
 std::string clipboardText() {
@@ -53,7 +55,8 @@ protected:
         });
         ASSERT_NE(row, results.end());
         const std::string details = "engine.exe (PID 31337) in prefix " + shown +
-                                    "; this tool runs in prefix /home/player/.wine";
+                                    " runs Docking Station; this tool runs in prefix "
+                                    "/home/player/.wine";
         const long index = row - results.begin();
         EXPECT_EQ(listRows(window->list())[static_cast<std::size_t>(index)],
                   (std::vector<std::string>{"Process", "Engine in Another Wine Prefix", "WARN",
@@ -70,6 +73,18 @@ protected:
                           details + "\n\nRecommendation:\n" + row->recommendation + "\n");
         }
         {
+            // The box that lists the engines beyond the session reads the prefix as the row does.
+            BoxRecorder recorder;
+            ASSERT_TRUE(clickButton(*window, ID_ENGINE_PROCESSES));
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].message,
+                      "No Creatures engine processes found in this session.\n\nengine.exe (PID "
+                      "31337) runs in the Wine prefix " +
+                          shown +
+                          "\n\nRun this tool and the CAOS tools in the engine's prefix: see "
+                          "Engine in Another Wine Prefix.");
+        }
+        {
             BoxRecorder recorder;
             ASSERT_TRUE(clickButton(*window, ID_COPY_REPORT));
         }
@@ -80,6 +95,11 @@ protected:
             << copied;
     }
 };
+
+TEST_F(HostTextWindowTest, APrefixWithAnAccentedLetterAndAnApostropheIsShownAsItIs) {
+    expectShownEverywhere("/tmp/jos\xC3\xA9's prefix", "/tmp/jos\xC3\xA9's prefix",
+                          "$'/tmp/jos\\xC3\\xA9\\'s prefix'");
+}
 
 TEST_F(HostTextWindowTest, APrefixInUtf8IsShownAsItsCharacters) {
     expectShownEverywhere(kCyrillicPrefix, kCyrillicPrefix,

@@ -9,6 +9,7 @@
 
 #include "diagnostics/beyond_session_texts.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/registry_value.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/known_game_rows.h"
@@ -20,7 +21,7 @@ constexpr const char* kOwnPrefix = "/home/player/.wine";
 constexpr const char* kGamePrefix = "/home/player/Games/ds";
 constexpr const char* kHome = "/home/player";
 
-enum class Finding { Nothing, OtherPrefix, Lc2e, Lc2eAndBridge, Both };
+enum class Finding { Nothing, OtherPrefix, Lc2e, Lc2eAndBridge, Both, UnknownPrefix };
 
 // Wine with its Z: drive, this tool in kOwnPrefix, and what `finding` names.
 void setUp(EmulatedSystem& system, Finding finding) {
@@ -36,6 +37,15 @@ void setUp(EmulatedSystem& system, Finding finding) {
         engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
         engine.environment = {{"WINEPREFIX", kGamePrefix}, {"HOME", kHome}};
         system.addHostProcess(engine);
+    }
+    if (finding == Finding::UnknownPrefix) {
+        // An environment past the kernel's limit on one, WINEPREFIX after the cut.
+        EmulatedSystem::HostProcessSetup engine;
+        engine.pid = 31337;
+        engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
+        system.addHostProcess(engine);
+        system.addHostFile("/proc/31337/environ", "PADDING=" + std::string(6 * 1024 * 1024, 'x') +
+                                                      '\0' + "WINEPREFIX=" + kGamePrefix + '\0');
     }
     if (finding == Finding::Lc2e || finding == Finding::Lc2eAndBridge || finding == Finding::Both) {
         EmulatedSystem::HostProcessSetup lc2e;
@@ -92,13 +102,18 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
              kFollowLc2e,
          "lc2e has no shared memory; a bridge hosts it under a game name of its own" + kFollowLc2e,
          "lc2e takes CAOS on a TCP port, not through shared memory" + kFollowLc2e},
+        // The bridge's Default Game row is told of in BridgeDefaultGame below.
         {Finding::Lc2eAndBridge,
-         "The engine is the Linux lc2e, which this session cannot see" + kFollowLc2e,
-         "lc2e keeps no registry values; a bridge sets Default Game for Windows tools" +
-             kFollowLc2e,
+         "The engine is the Linux lc2e, which this session cannot see" + kFollowLc2e, "",
          "lc2e has no shared memory; a bridge hosts it under a game name of its own" + kFollowLc2e,
          "lc2e takes CAOS on a TCP port, not through shared memory: see Connection Through "
          "Bridge"},
+        // An engine whose prefix cannot be told is an engine in another prefix all the same.
+        {Finding::UnknownPrefix,
+         "The engine runs in another Wine prefix, which this session cannot see" + kFollowPrefix,
+         "The engine sets this key in its own prefix's registry, not in this one" + kFollowPrefix,
+         "The engine's objects exist only in its own prefix" + kFollowPrefix,
+         "Run this test in the engine's prefix" + kFollowPrefix},
         // The other prefix stands first.
         {Finding::Both,
          "The engine runs in another Wine prefix, which this session cannot see" + kFollowPrefix,
@@ -117,10 +132,13 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
         EXPECT_EQ(process.details, "No engine processes found") << label;
         EXPECT_EQ(process.recommendation, c.process) << label;
         const DiagnosticResult& defaultGame = row(runner, "Registry: Default Game");
-        EXPECT_EQ(defaultGame.details,
-                  "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game")
-            << label;
-        EXPECT_EQ(defaultGame.recommendation, c.defaultGame) << label;
+        if (!c.defaultGame.empty()) {
+            EXPECT_EQ(defaultGame.details,
+                      "Not found: HKCU\\Software\\Gameware Development\\Creatures "
+                      "Engine\\Default Game")
+                << label;
+            EXPECT_EQ(defaultGame.recommendation, c.defaultGame) << label;
+        }
         for (const std::string_view game : knownGameNames) {
             DiagnosticResult expected = sharedMemoryNotFound(game);
             expected.recommendation = c.sharedMemory;
@@ -131,6 +149,73 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
         EXPECT_EQ(connection.recommendation, c.connection) << label;
         EXPECT_TRUE(system.nothingOpen()) << label;
     }
+}
+
+// lc2e with the inverter answering: CPXSHM is named under CyberLife Technology only, so
+// the Default Game row shows that value, and Fix Registry proposes it for Gameware
+// Development, listed, confirmed and written like every fix. Once written, the row finds it.
+TEST(BeyondSessionRows, BridgeDefaultGameIsShownAndProposedForTheKeyThatLacksIt) {
+    EmulatedSystem system;
+    setUp(system, Finding::Lc2eAndBridge);
+    DiagnosticRunner runner(system);
+    runner.runAll();
+
+    EXPECT_EQ(row(runner, "Registry: Default Game"),
+              (DiagnosticResult{"Registry: Default Game",
+                                "Not found: HKCU\\Software\\Gameware Development\\Creatures "
+                                "Engine\\Default Game; HKCU\\Software\\CyberLife "
+                                "Technology\\Creatures Engine\\Default Game: CPXSHM, the "
+                                "bridge to lc2e",
+                                DiagnosticStatus::Warn, DiagnosticCategory::Registry,
+                                "Tools that read the Gameware Development key do not find the "
+                                "bridge: use 'Fix Registry' to set its Default Game to CPXSHM"}));
+    EXPECT_EQ(row(runner, "Registry Mismatch Analysis").details,
+              "Cannot analyze mismatches - actual game name unknown");
+    EXPECT_EQ(row(runner, "Registry Fixes Available"),
+              (DiagnosticResult{"Registry Fixes Available", "1 registry key(s) need updating",
+                                DiagnosticStatus::Warn, DiagnosticCategory::Registry,
+                                "Click 'Fix Registry' button to apply fixes"}));
+    EXPECT_EQ(
+        runner.registryFixes,
+        (std::vector<RegistryFix>{
+            {"Software\\Gameware Development\\Creatures Engine", "Default Game", "", "CPXSHM",
+             "Key not set (Gameware Development tools do not find the bridge CPXSHM)", true}}));
+    // Nothing is written until the fix is applied.
+    std::string value;
+    EXPECT_FALSE(readRegistryValue(system, "Software\\Gameware Development\\Creatures Engine",
+                                   "Default Game", value));
+
+    std::vector<std::string> errors;
+    EXPECT_TRUE(runner.applyRegistryFixes(errors));
+    EXPECT_TRUE(errors.empty());
+    runner.runAll();
+    EXPECT_EQ(row(runner, "Registry: Default Game").details, "Found: CPXSHM");
+    EXPECT_EQ(row(runner, "Registry: Default Game").status, DiagnosticStatus::Pass);
+    EXPECT_TRUE(runner.registryFixes.empty());
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+// Without an answer from the bridge, or with both keys set, the rows stay as they were.
+TEST(BeyondSessionRows, BridgeDefaultGameIsProposedOnlyWhenTheBridgeAnswersAndAKeyLacksIt) {
+    EmulatedSystem silent;
+    setUp(silent, Finding::Lc2e);
+    silent.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
+                             "CPXSHM");
+    DiagnosticRunner unanswered(silent);
+    unanswered.runAll();
+    EXPECT_EQ(row(unanswered, "Registry: Default Game").recommendation,
+              "lc2e keeps no registry values; a bridge sets Default Game for Windows tools" +
+                  kFollowLc2e);
+    EXPECT_TRUE(unanswered.registryFixes.empty());
+
+    EmulatedSystem both;
+    setUp(both, Finding::Lc2eAndBridge);
+    both.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
+                           "CPXSHM");
+    DiagnosticRunner set(both);
+    set.runAll();
+    EXPECT_EQ(row(set, "Registry: Default Game").details, "Found: CPXSHM");
+    EXPECT_TRUE(set.registryFixes.empty());
 }
 
 // Under Wine with nothing beyond the session, or the host unreadable, every row keeps
@@ -174,6 +259,13 @@ TEST(BeyondSessionRows, TheBoxesNameWhereTheEngineRuns) {
          "Windows tools reach lc2e through a bridge: see Linux Engine (lc2e).",
          "No registry fixes available.\nThe engine is the Linux lc2e, which keeps no registry "
          "values (see Linux Engine (lc2e))."},
+        {Finding::UnknownPrefix,
+         "No Creatures engine processes found in this session.\n\n"
+         "engine.exe (PID 31337) runs in a Wine prefix that cannot be told\n\n"
+         "Run this tool and the CAOS tools in the engine's prefix: see Engine in Another Wine "
+         "Prefix.",
+         "No registry fixes available.\nThe engine runs in another Wine prefix, whose registry is "
+         "its own: run this tool there to check and fix it (see Engine in Another Wine Prefix)."},
         {Finding::Both,
          "No Creatures engine processes found in this session.\n\n"
          "engine.exe (PID 31337) runs in the Wine prefix /home/player/Games/ds\n"

@@ -47,6 +47,8 @@ void setUpWine(EmulatedSystem& system) {
     system.setOwnProgramHostPath(kOwnProgram);
     system.addHostDirectory(kSystemServer, {2049, 300});
     system.addHostLink("/proc/self/exe", kSystemServer);
+    // The game of the Linux engine installed in /opt/creatures.
+    system.addHostFile("/opt/creatures/machine.cfg", "\"Game Name\" \"Docking Station\"\n");
 }
 
 void addWineEngine(EmulatedSystem& system, std::uint32_t pid, const std::string& argv0,
@@ -92,9 +94,23 @@ DiagnosticResult otherPrefix(const std::string& details, const std::string& reco
             DiagnosticCategory::Process, recommendation};
 }
 
+// What a row says of an engine whose machine.cfg at `cfg` is not there.
+std::string noGameAt(const std::string& cfg) {
+    return " runs a game that cannot be told (" + cfg + " cannot be read)";
+}
+// The same for an engine in C:\DS of `prefix`.
+std::string noGameInDs(const std::string& prefix) {
+    return noGameAt(prefix + "/dosdevices/c:/DS/machine.cfg");
+}
+
+// What the row of addLinuxEngine's lc2e ends with: the game of the machine.cfg beside it.
+const std::string kLc2eGame = "; it runs Docking Station";
+
+// A row of addLinuxEngine's lc2e, its game named after `details`.
 DiagnosticResult linuxEngine(DiagnosticStatus status, const std::string& details,
                              const std::string& recommendation) {
-    return {"Linux Engine (lc2e)", details, status, DiagnosticCategory::Process, recommendation};
+    return {"Linux Engine (lc2e)", details + kLc2eGame, status, DiagnosticCategory::Process,
+            recommendation};
 }
 
 const std::string& kFailAdvice = kLc2eAdviceWithoutPort;
@@ -102,6 +118,13 @@ const std::string kNoPortFileAdvice = lc2eAdviceWithoutPortFile("/home/player");
 
 std::string adviceFor(const std::string& port) {
     return lc2eAdviceFor(static_cast<std::uint16_t>(std::stoi(port)));
+}
+
+// A command line as /proc/PID/cmdline holds it: each argument ends with a zero.
+std::string commandLine(std::initializer_list<std::string> arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += argument + '\0';
+    return text;
 }
 
 // ---- Another Wine prefix ----
@@ -112,11 +135,14 @@ TEST(CheckHostEngines, AnEngineInAnotherPrefixGetsOneRowNamingBothPrefixes) {
     addWineEngine(system, kEnginePid, "C:\\Games\\Docking Station\\engine.exe",
                   {{"WINEPREFIX", kGamePrefix}, {"HOME", kHome}});
     addWineEngine(system, 900, "/usr/bin/bash", {{"HOME", kHome}});
+    system.addHostFile(
+        std::string(kGamePrefix) + "/dosdevices/c:/Games/Docking Station/machine.cfg",
+        "\"Game Name\" \"Docking Station\"\r\n");
 
     EXPECT_EQ(scan(system),
               std::vector<DiagnosticResult>{otherPrefix(
-                  "engine.exe (PID 31337) in prefix /home/player/Games/docking-station; this "
-                  "tool runs in prefix /home/player/.wine",
+                  "engine.exe (PID 31337) in prefix /home/player/Games/docking-station runs "
+                  "Docking Station; this tool runs in prefix /home/player/.wine",
                   kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine "
                                 "/home/player/quenlark/quenlark.exe")});
     EXPECT_TRUE(system.nothingOpen());
@@ -131,6 +157,14 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
     const std::string lutrisWine =
         "/home/player/.local/share/lutris/runners/wine/wine-ge-8-26-x86_64/bin/wine";
     const std::string exe = "/home/player/quenlark/quenlark.exe";
+    const std::string bottles = "/home/player/.local/share/bottles/bottles/";
+    const std::string flatpakBottles =
+        "/home/player/.var/app/com.usebottles.bottles/data/bottles/bottles/";
+    const std::string sodaWine = "/home/player/.local/share/bottles/runners/soda-7.0-9/bin/wine";
+    const std::string lutrisUmu = "/home/player/.local/share/lutris/runtime/umu/umu-run";
+    const std::string nativeProtontricks =
+        "Use the native protontricks: its Flatpak runs in a sandbox of its own and cannot reach "
+        "a running game. ";
     struct Case {
         std::string what;
         std::string prefix;
@@ -138,6 +172,9 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         std::string runs;  // where /proc/PID/exe leads; empty: nowhere readable
         std::string launcher;
         std::string command;
+        // The launcher's files and processes: host paths and their contents.
+        std::vector<std::pair<std::string, std::string>> files = {};
+        std::string before = {};  // what the advice says before its usual words
     };
     const Case cases[] = {
         {"the system's Wine, by WINELOADER",
@@ -164,37 +201,110 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
          lutrisWine + "64-preloader",
          "lutris",
          "WINEPREFIX=/home/player/Games/docking-station " + lutrisWine + " " + exe},
+        {"Lutris with esync and fsync, which the client must share",
+         "/home/player/Games/docking-station",
+         {{"WINELOADER", lutrisWine}, {"WINEESYNC", "1"}, {"WINEFSYNC", "1"}},
+         "",
+         "lutris",
+         "WINEPREFIX=/home/player/Games/docking-station WINEESYNC=1 WINEFSYNC=1 " + lutrisWine +
+             " " + exe},
+        {"the system's Wine with esync only",
+         "/home/player/Games/ds",
+         {{"WINEESYNC", "1"}, {"PROTON_NO_ESYNC", "1"}},
+         "",
+         "wine",
+         "WINEPREFIX=/home/player/Games/ds WINEESYNC=1 wine " + exe},
         {"Steam, by SteamAppId",
          steam + "/steamapps/compatdata/1818750/pfx",
          {{"SteamAppId", "1818750"}, {"STEAM_COMPAT_APP_ID", "1818750"}},
          proton + "/files/bin/wine64-preloader",
          "steam",
-         "protontricks-launch --appid 1818750 " + exe},
+         "protontricks-launch --no-bwrap --appid 1818750 " + exe,
+         {},
+         nativeProtontricks},
         {"Steam, by STEAM_COMPAT_APP_ID",
          "/mnt/games/SteamLibrary/steamapps/compatdata/2/pfx",
          {{"STEAM_COMPAT_APP_ID", "1818750"}},
          "",
          "steam",
-         "protontricks-launch --appid 1818750 " + exe},
+         "protontricks-launch --no-bwrap --appid 1818750 " + exe,
+         {},
+         nativeProtontricks},
         {"Steam, by the prefix's path",
          steam + "/steamapps/compatdata/1818750/pfx/",
          {},
          proton + "/files/bin/wine64-preloader",
          "steam",
-         "protontricks-launch --appid 1818750 " + exe},
-        {"Bottles",
-         "/home/player/.local/share/bottles/bottles/Creatures",
-         {{"WINELOADER", "/home/player/.local/share/bottles/runners/soda-7.0-9/bin/wine"}},
+         "protontricks-launch --no-bwrap --appid 1818750 " + exe,
+         {},
+         nativeProtontricks},
+        {"Steam with Proton's sync options, and Proton's own WINEESYNC left to Proton",
+         steam + "/steamapps/compatdata/1818750/pfx",
+         {{"SteamAppId", "1818750"},
+          {"WINEESYNC", "1"},
+          {"PROTON_NO_ESYNC", "1"},
+          {"PROTON_NO_FSYNC", "1"},
+          {"PROTON_USE_NTSYNC", "1"}},
+         "",
+         "steam",
+         "PROTON_NO_ESYNC=1 PROTON_NO_FSYNC=1 PROTON_USE_NTSYNC=1 protontricks-launch --no-bwrap "
+         "--appid 1818750 " +
+             exe,
+         {},
+         nativeProtontricks},
+        {"Bottles, the bottle named by its bottle.yml",
+         bottles + "Creatures-Docking-Station",
+         {{"WINELOADER", sodaWine}, {"WINEESYNC", "1"}},
          "",
          "bottles",
-         "bottles-cli run -b Creatures -e " + exe},
-        {"Bottles as a Flatpak",
-         "/home/player/.var/app/com.usebottles.bottles/data/bottles/bottles/Docking Station",
+         "bottles-cli run --bottle='Creatures Docking Station' -e " + exe,
+         {{bottles + "Creatures-Docking-Station/bottle.yml",
+           "Arch: win64\nCustom_Path: false\nName: Creatures Docking Station\nPath: "
+           "Creatures-Docking-Station\nRunner: soda-7.0-9\n"}}},
+        {"Bottles, a name that looks like an option",
+         bottles + "help",
+         {},
+         "",
+         "bottles",
+         "bottles-cli run --bottle=--help -e " + exe,
+         {{bottles + "help/bottle.yml", "Name: --help\n"}}},
+        {"Bottles without its bottle.yml: the bottle's runner in its prefix",
+         bottles + "Creatures",
+         {{"WINELOADER", sodaWine}, {"WINEESYNC", "1"}},
+         "",
+         "wine-build",
+         "WINEPREFIX=" + bottles + "Creatures WINEESYNC=1 " + sodaWine + " " + exe,
+         {},
+         "The bottle's name cannot be read (" + bottles +
+             "Creatures/bottle.yml cannot be read), so this runs the bottle's own Wine in its "
+             "prefix. "},
+        {"Bottles as a Flatpak, which does not reach this program's folder",
+         flatpakBottles + "Docking Station",
          {},
          "",
          "bottles-flatpak",
-         "flatpak run --command=bottles-cli com.usebottles.bottles run -b 'Docking Station' -e " +
-             exe},
+         "flatpak run --command=bottles-cli com.usebottles.bottles run --bottle='Docking Station' "
+         "-e " +
+             exe,
+         {{flatpakBottles + "Docking Station/bottle.yml", "Name: Docking Station\n"},
+          {"/var/lib/flatpak/app/com.usebottles.bottles/current/active/metadata",
+           "[Application]\nname=com.usebottles.bottles\n\n[Context]\nshared=network;ipc;\n"
+           "filesystems=xdg-data/umu:create;~/Games/umu:create;\n"}},
+         "The Flatpak of Bottles reaches only its own folders and those granted to it: first run "
+         "flatpak override --user --filesystem=/home/player/quenlark com.usebottles.bottles and "
+         "restart the game, or copy Quenlark into the bottle's drive_c (" +
+             flatpakBottles + "Docking Station/drive_c) and run it from there. "},
+        {"Bottles as a Flatpak, granted this program's folder by an override",
+         flatpakBottles + "Docking Station",
+         {},
+         "",
+         "bottles-flatpak",
+         "flatpak run --command=bottles-cli com.usebottles.bottles run --bottle='Docking Station' "
+         "-e " +
+             exe,
+         {{flatpakBottles + "Docking Station/bottle.yml", "Name: Docking Station\n"},
+          {"/home/player/.local/share/flatpak/overrides/com.usebottles.bottles",
+           "[Context]\nfilesystems=/home/player/quenlark;\n"}}},
         {"umu with GE-Proton",
          "/home/player/Games/umu/umu-default",
          {{"UMU_ID", "umu-default"},
@@ -203,15 +313,43 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
           {"STEAM_COMPAT_APP_ID", "0"}},
          geProton + "/files/bin/wine64-preloader",
          "umu",
-         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton + " umu-run " +
-             exe},
+         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix umu-run " + exe},
         {"umu, its Proton told by its Wine",
          "/home/player/Games/umu/umu-default",
          {{"UMU_ID", "umu-default"}},
          geProton + "/files/bin/wine64-preloader",
          "umu",
-         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton + " umu-run " +
-             exe},
+         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix umu-run " + exe},
+        {"umu started by an umu-run three processes up, which wins over Lutris' own, with "
+         "Proton's sync options",
+         "/home/player/Games/docking-station",
+         {{"UMU_ID", "umu-default"},
+          {"PROTONPATH", geProton},
+          {"PROTON_NO_FSYNC", "1"},
+          {"WINEFSYNC", "0"}},
+         "",
+         "umu",
+         "WINEPREFIX=/home/player/Games/docking-station PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix PROTON_NO_FSYNC=1 '/home/player/my tools/umu-run' " + exe,
+         {{"/proc/31337/status", "Name:\tengine.exe\nPPid:\t700\n"},
+          {"/proc/700/cmdline", commandLine({geProton + "/files/bin/wine64", "C:\\steam.exe"})},
+          {"/proc/700/status", "Name:\twine64\nPPid:\t600\n"},
+          {"/proc/600/cmdline", commandLine({"python3", geProton + "/proton", "runinprefix"})},
+          {"/proc/600/status", "Name:\tpython3\nPPid:\t500\n"},
+          {"/proc/500/cmdline",
+           commandLine({"/usr/bin/python3", "/home/player/my tools/umu-run", exe})},
+          {"/proc/500/status", "Name:\tumu-run\nPPid:\t1\n"},
+          {lutrisUmu, ""}}},
+        {"umu whose ancestors cannot be read, and Lutris' umu-run under its HOME",
+         "/home/player/Games/docking-station",
+         {{"UMU_ID", "umu-default"}, {"PROTONPATH", geProton}},
+         "",
+         "umu",
+         "WINEPREFIX=/home/player/Games/docking-station PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix " + lutrisUmu + " " + exe,
+         {{"/proc/31337/status", "Name:\tengine.exe\nPPid:\t700\n"}, {lutrisUmu, ""}}},
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
@@ -220,6 +358,11 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         environment["WINEPREFIX"] = c.prefix;
         environment["HOME"] = kHome;
         addWineEngine(system, kEnginePid, "C:\\Games\\Docking Station\\engine.exe", environment);
+        for (const auto& [path, contents] : c.files) {
+            system.addHostFile(path, contents);
+            // An executable is a file with an identity, as stat finds it.
+            if (path.ends_with("/umu-run")) system.addHostDirectory(path, {2049, 900});
+        }
         if (!c.runs.empty()) {
             system.addHostFile(c.runs,
                                "\x7f"
@@ -230,8 +373,14 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         runner.checkHostEngines();
 
         ASSERT_EQ(runner.results.size(), 1u) << c.what;
-        EXPECT_EQ(runner.results[0].recommendation, kAdviceHead + c.command) << c.what;
-        const std::string report = c.command.substr(0, c.command.size() - 4) + "-report.exe";
+        EXPECT_EQ(runner.results[0].recommendation, c.before + kAdviceHead + c.command) << c.what;
+        // The report goes into a file beside the programs; bottles-cli takes the program's
+        // arguments after "--" only.
+        const bool viaBottlesCli =
+            c.launcher == std::string("bottles") || c.launcher == std::string("bottles-flatpak");
+        const std::string report = c.command.substr(0, c.command.size() - 4) + "-report.exe" +
+                                   (viaBottlesCli ? " -- " : " ") + "--output " +
+                                   exe.substr(0, exe.size() - 4) + "-report.txt";
         EXPECT_EQ(runner.otherPrefixEngines,
                   (std::vector<OtherPrefixEngine>{
                       {"engine.exe", kEnginePid, c.prefix, c.launcher, c.command, report}}))
@@ -249,8 +398,10 @@ TEST(CheckHostEngines, EngineNamesMatchAsInTheSessionAndUnixPathsCount) {
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].details,
-              "DockingStation.exe (PID 10) in prefix /home/player/Games/docking-station; this "
-              "tool runs in prefix /home/player/.wine");
+              "DockingStation.exe (PID 10) in prefix "
+              "/home/player/Games/docking-station" +
+                  noGameAt("/games/ds/machine.cfg") +
+                  "; this tool runs in prefix /home/player/.wine");
 }
 
 TEST(CheckHostEngines, TheSameDirectoryIsTheSamePrefixHoweverItIsSpelled) {
@@ -274,9 +425,9 @@ TEST(CheckHostEngines, SimilarStringsAreNotTheSamePrefix) {
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].details,
-              "engine.exe (PID 10) in prefix /home/player/.Wine; this tool runs in prefix "
-              "/home/player/.wine");
+    EXPECT_EQ(rows[0].details, "engine.exe (PID 10) in prefix /home/player/.Wine" +
+                                   noGameInDs("/home/player/.Wine") +
+                                   "; this tool runs in prefix /home/player/.wine");
 }
 
 TEST(CheckHostEngines, EachPrefixGetsARowOfItsOwnAndTheDefaultPrefixIsHomeDotWine) {
@@ -287,16 +438,18 @@ TEST(CheckHostEngines, EachPrefixGetsARowOfItsOwnAndTheDefaultPrefixIsHomeDotWin
     addWineEngine(system, 30, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
 
     const std::string tool = " /home/player/quenlark/quenlark.exe";
-    EXPECT_EQ(
-        scan(system),
-        (std::vector<DiagnosticResult>{
-            otherPrefix("engine.exe (PID 10) in prefix /home/player/Games/docking-station, "
-                        "engine.exe (PID 30) in prefix /home/player/Games/docking-station; "
-                        "this tool runs in prefix /home/player/.wine",
-                        kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine" + tool),
-            otherPrefix("creatures3.exe (PID 20) in prefix /home/other/.wine; this tool "
-                        "runs in prefix /home/player/.wine",
-                        kAdviceHead + "WINEPREFIX=/home/other/.wine wine" + tool)}));
+    EXPECT_EQ(scan(system),
+              (std::vector<DiagnosticResult>{
+                  otherPrefix(
+                      "engine.exe (PID 10) in prefix /home/player/Games/docking-station" +
+                          noGameInDs(kGamePrefix) +
+                          ", engine.exe (PID 30) in prefix /home/player/Games/docking-station" +
+                          noGameInDs(kGamePrefix) + "; this tool runs in prefix /home/player/.wine",
+                      kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine" + tool),
+                  otherPrefix("creatures3.exe (PID 20) in prefix /home/other/.wine" +
+                                  noGameAt("/home/other/.wine/dosdevices/c:/C3/machine.cfg") +
+                                  "; this tool runs in prefix /home/player/.wine",
+                              kAdviceHead + "WINEPREFIX=/home/other/.wine wine" + tool)}));
 }
 
 TEST(CheckHostEngines, APrefixThatAShellWouldSplitIsQuotedInTheAdvice) {
@@ -372,7 +525,8 @@ TEST(CheckHostEngines, AnEngineWhoseCommandLineOrEnvironmentReadsEmptyGetsNoRow)
             }
             ASSERT_EQ(rows.size(), 1u) << what;
             EXPECT_EQ(rows[0].details,
-                      std::string("engine.exe (PID 10) in prefix /home/player/.wine; this tool ") +
+                      "engine.exe (PID 10) in prefix /home/player/.wine" +
+                          noGameInDs("/home/player/.wine") + "; this tool " +
                           (native ? "runs outside Wine"
                                   : "runs in prefix /home/player/Games/docking-station"))
                 << what;
@@ -399,15 +553,15 @@ TEST(CheckHostEngines, AnEnvironmentIsReadToTheKernelsLimitAndPastItThePrefixIsU
     };
     const Case cases[] = {
         {"WINEPREFIX after a mebibyte", home + padding + prefix,
-         "engine.exe (PID 10) in prefix /home/player/Games/docking-station; this tool runs in "
-         "prefix /home/player/.wine"},
+         "engine.exe (PID 10) in prefix /home/player/Games/docking-station" +
+             noGameInDs(kGamePrefix) + "; this tool runs in prefix /home/player/.wine"},
         {"WINEPREFIX past the limit", home + past + prefix, unknown},
         {"HOME and WINEPREFIX past the limit", past + home + prefix, unknown},
         {"WINEPREFIX cut by the limit", home + std::string(6 * 1024 * 1024 - 20, 'x') + prefix,
          unknown},
         {"WINEPREFIX before the limit", prefix + past,
-         "engine.exe (PID 10) in prefix /home/player/Games/docking-station; this tool runs in "
-         "prefix /home/player/.wine"},
+         "engine.exe (PID 10) in prefix /home/player/Games/docking-station" +
+             noGameInDs(kGamePrefix) + "; this tool runs in prefix /home/player/.wine"},
         // The whole environment, without WINEPREFIX: Wine's default, which is this tool's.
         {"no WINEPREFIX", home + padding, ""},
     };
@@ -511,8 +665,9 @@ TEST(CheckHostEngines, TheNativeBuildAlwaysLooksAndNamesNoEngineTwice) {
     EXPECT_EQ(
         runner.results,
         std::vector<DiagnosticResult>{otherPrefix(
-            "creatures3.exe (PID 900) in prefix /home/player/Games/docking-station; this "
-            "tool runs outside Wine",
+            "creatures3.exe (PID 900) in prefix /home/player/Games/docking-station" +
+                noGameAt("/home/player/Games/docking-station/dosdevices/c:/Games/C3/machine.cfg") +
+                "; this tool runs outside Wine",
             kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine quenlark.exe")});
 }
 
@@ -567,7 +722,8 @@ TEST(CheckHostEngines, APortWithBlanksAroundItIsRead) {
 
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001") << contents;
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001" + kLc2eGame)
+            << contents;
     }
 }
 
@@ -605,9 +761,76 @@ TEST(CheckHostEngines, OwnershipThatCannotBeReadIsNotOwnership) {
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
+    // Nor can its program be told: started by a bare name, and /proc/PID/exe unreadable.
     EXPECT_EQ(rows[0].details,
-              "lc2e (PID 4242): port 20001 is not one of its own sockets; no CAOS sent");
+              "lc2e (PID 4242): port 20001 is not one of its own sockets; no CAOS sent; it runs a "
+              "game that cannot be told (the path of its program cannot be read)");
     EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+}
+
+// Two engines of two games in two prefixes, and lc2e, each named with the game of the
+// machine.cfg beside its program, read as the session reads its own; or its game is
+// unknown, and the row says why.
+TEST(CheckHostEngines, EachEngineBeyondTheSessionIsNamedWithItsGame) {
+    const std::string big(1024 * 1024 + 1, 'x');
+    struct Case {
+        const char* what;
+        std::string program;  // as the engine's command line gives it
+        std::string cfgPath;  // where machine.cfg lies, a host path; empty: none
+        std::string cfg;
+        std::string named;  // what the row says after the prefix
+    };
+    const std::string c = std::string(kGamePrefix) + "/dosdevices/c:";
+    const Case cases[] = {
+        {"a Game Name", "C:\\Games\\Creatures 3\\engine.exe", c + "/Games/Creatures 3/machine.cfg",
+         "\"Game Name\" \"Creatures 3\"\r\n", " runs Creatures 3"},
+        {"folders named in another case, found as Wine finds them",
+         "c:\\games\\docking station\\engine.exe", c + "/Games/Docking Station/machine.cfg",
+         "\"Game Name\" \"Docking Station\"\n", " runs Docking Station"},
+        {"no Game Name: the game a Main Directory names", "C:\\DS\\engine.exe",
+         c + "/DS/machine.cfg", "\"Main Directory\" \"C:\\Games\\Creatures 3\\Main\"\n",
+         " runs Creatures 3"},
+        {"a program given by its host path", "/home/player/games/ds/engine.exe",
+         "/home/player/games/ds/machine.cfg", "\"Game Name\" \"Creatures Village\"\n",
+         " runs Creatures Village"},
+        {"a machine.cfg that names no game", "C:\\DS\\engine.exe", c + "/DS/machine.cfg",
+         "\"Game Name\" \"Creatures Evolution Engine\"\n",
+         " runs a game that cannot be told (" + c + "/DS/machine.cfg names no game)"},
+        {"a machine.cfg longer than a mebibyte", "C:\\DS\\engine.exe", c + "/DS/machine.cfg",
+         "\"Game Name\" \"Docking Station\"\n" + big,
+         " runs a game that cannot be told (" + c + "/DS/machine.cfg cannot be read)"},
+        {"no machine.cfg", "C:\\DS\\engine.exe", "", "", noGameInDs(kGamePrefix)},
+        {"a program named without a drive", "engine.exe", "", "",
+         " runs a game that cannot be told (its command line names no drive path of its program: "
+         "engine.exe)"},
+    };
+    for (const Case& k : cases) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addWineEngine(system, 10, k.program, {{"WINEPREFIX", kGamePrefix}});
+        if (!k.cfgPath.empty()) system.addHostFile(k.cfgPath, k.cfg);
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u) << k.what;
+        EXPECT_EQ(rows[0].details, "engine.exe (PID 10) in prefix " + std::string(kGamePrefix) +
+                                       k.named + "; this tool runs in prefix " + kOwnPrefix)
+            << k.what;
+    }
+
+    // lc2e started by a bare name: its program is where /proc/PID/exe leads.
+    EmulatedSystem system;
+    setUpLc2e(system);
+    addWineEngine(system, 9000, "lc2e", {});
+    system.addHostFile("/usr/local/games/c3/lc2e",
+                       "\x7f"
+                       "ELF");
+    system.addHostLink("/proc/9000/exe", "/usr/local/games/c3/lc2e");
+    system.addHostFile("/usr/local/games/c3/machine.cfg", "\"Game Name\" \"Creatures 3\"\n");
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001; it runs Docking Station");
+    EXPECT_EQ(rows[1].details,
+              "lc2e (PID 9000): its HOME cannot be read, so its port is unknown; it runs "
+              "Creatures 3");
 }
 
 TEST(CheckHostEngines, EachListenerIsReachedAtItsOwnAddressAndOtherAddressesGetNothing) {
@@ -822,7 +1045,7 @@ TEST(CheckHostEngines, ThePortFileOfItsOwnGameIsTriedWhenTheLastLaunchedIsAnothe
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20002");
+    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20002" + kLc2eGame);
     EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
 }
 
@@ -839,7 +1062,7 @@ TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
         system.listenOnTcp(20005, {Behaviour::Answer, "DiagnosticTest", 0});
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20005");
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20005" + kLc2eGame);
         EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
     }
     for (const std::string userCfg : {"\"Port\" 20003\r\n", "Port 20003\n", "\"Port\" \"20003\""}) {
@@ -851,7 +1074,7 @@ TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
         system.listenOnTcp(20003, {Behaviour::Answer, "DiagnosticTest", 0});
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20003") << userCfg;
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20003" + kLc2eGame) << userCfg;
     }
 }
 
@@ -864,8 +1087,10 @@ TEST(CheckHostEngines, OneRowPerLc2eAfterTheOtherPrefixRow) {
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].testName, "Engine in Another Wine Prefix");
-    EXPECT_EQ(rows[1].details, "lc2e (PID 4242) answered on port 20001");
-    EXPECT_EQ(rows[2].details, "lc2e (PID 9000): its HOME cannot be read, so its port is unknown");
+    EXPECT_EQ(rows[1].details, "lc2e (PID 4242) answered on port 20001" + kLc2eGame);
+    EXPECT_EQ(rows[2].details,
+              "lc2e (PID 9000): its HOME cannot be read, so its port is unknown; it runs a game "
+              "that cannot be told (/usr/games/machine.cfg cannot be read)");
 }
 
 // In a whole run the rows stand right after "Engine Process Detection", whose own row

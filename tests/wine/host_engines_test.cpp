@@ -1,15 +1,13 @@
 // Beyond this session under Wine, through Win32System: the host's processes, files and
-// sockets through Z:, TCP through Winsock, an engine in another prefix with a wineserver
-// of its own, and the stand-in for the Linux engine. Every process of the host is seen
-// here, other engines included, so the checks see only the processes each test started.
+// sockets through Z: (its TCP exchanges are cases of the host contract), an engine in another
+// prefix with a wineserver of its own, and the stand-in for the Linux engine. Every process of the
+// host is seen here, other engines included, so the checks see only the processes each test
+// started.
 #include <gtest/gtest.h>
-#include <winsock2.h>
-// windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -52,12 +50,6 @@ std::vector<DiagnosticResult> scanFor(const std::string& folder) {
     return runner.results;
 }
 
-std::vector<TcpExchange> exchange(SystemApi& system, std::uint16_t port, std::size_t maxReply,
-                                  std::uint32_t timeoutMs) {
-    const TcpTarget target{LoopbackAddress::Ipv4, port};
-    return system.tcpExchanges(std::span(&target, 1), kRequest, maxReply, timeoutMs);
-}
-
 // The one host process whose argv[0] begins with `folder`, or none.
 std::optional<HostProcess> hostProcessIn(const std::string& folder) {
     Win32System windows;
@@ -65,25 +57,6 @@ std::optional<HostProcess> hostProcessIn(const std::string& folder) {
     const std::optional<std::vector<HostProcess>> processes = hostProcesses(system);
     if (!processes || processes->size() != 1) return std::nullopt;
     return processes->front();
-}
-
-// A port the system has just handed out and taken back, from its ephemeral range, where
-// no peer of these tests (from 20001 up) listens.
-std::uint16_t closedPort() {
-    WSADATA data{};
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    if (probe != INVALID_SOCKET) {
-        bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        closesocket(probe);
-    }
-    WSACleanup();
-    return ntohs(address.sin_port);
 }
 
 // What the other-prefix row advises a program at `ownProgram` (a host path): the
@@ -185,71 +158,10 @@ TEST(Win32SystemHost, ALinkLeadsWhereTheHostResolvesIt) {
               std::optional<std::string>(QUENLARK_WINE_TEST_DIR "/quenlark_wine_tests.exe"));
 }
 
-TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
-    struct Case {
-        std::string mode;
-        TcpOutcome outcome;
-        std::string reply;
-    };
-    const Case cases[] = {
-        {"answer", TcpOutcome::Closed, "DiagnosticTest"},
-        {"close", TcpOutcome::Closed, ""},
-        {"silent", TcpOutcome::TimedOut, ""},
-    };
-    for (const Case& c : cases) {
-        HostLc2ePeer peer({"--mode", c.mode}, kPeerName);
-        ASSERT_TRUE(peer.ready()) << c.mode;
-        Win32System system;
-        const ULONGLONG start = GetTickCount64();
-        const std::vector<TcpExchange> answers = exchange(system, peer.port(), 1 << 20, 500);
-        const ULONGLONG took = GetTickCount64() - start;
-        EXPECT_EQ(answers, (std::vector<TcpExchange>{{c.outcome, c.reply}})) << c.mode;
-        EXPECT_LT(took, 3000u) << c.mode;
-        if (c.outcome == TcpOutcome::TimedOut) {
-            EXPECT_GE(took, 500u);
-        }
-        EXPECT_EQ(peer.requests(), kRequest) << c.mode;
-    }
-    HostLc2ePeer endless({"--mode", "endless"}, kPeerName);
-    ASSERT_TRUE(endless.ready());
-    Win32System system;
-    const std::vector<TcpExchange> answers = exchange(system, endless.port(), 1 << 20, 5000);
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].outcome, TcpOutcome::TooLong);
-    EXPECT_EQ(answers[0].reply.size(), std::size_t{1} << 20);
-
-    EXPECT_EQ(exchange(system, closedPort(), 1 << 20, 2000),
-              (std::vector<TcpExchange>{{TcpOutcome::Refused, ""}}));
-}
-
-// Ten silent peers and one that answers, in one call: each outcome in its own place, and
-// all of them within the one deadline.
-TEST(Win32SystemHost, ExchangesRunAtOnceWithinOneDeadline) {
-    std::vector<std::unique_ptr<HostLc2ePeer>> silent;
-    for (int i = 0; i < 10; ++i) {
-        silent.push_back(std::make_unique<HostLc2ePeer>(
-            std::vector<std::string>{"--mode", "silent", "--no-port-file"}, kPeerName));
-        ASSERT_TRUE(silent.back()->ready());
-    }
-    HostLc2ePeer answering({"--delay", "20", "--no-port-file"}, kPeerName);
-    ASSERT_TRUE(answering.ready());
-    std::vector<TcpTarget> targets;
-    for (const auto& peer : silent) targets.push_back({LoopbackAddress::Ipv4, peer->port()});
-    targets.insert(targets.begin() + 3, {LoopbackAddress::Ipv4, answering.port()});
-    Win32System system;
-
-    const ULONGLONG start = GetTickCount64();
-    const std::vector<TcpExchange> answers = system.tcpExchanges(targets, kRequest, 1 << 20, 1000);
-    const ULONGLONG took = GetTickCount64() - start;
-
-    std::vector<TcpExchange> expected(10, {TcpOutcome::TimedOut, ""});
-    expected.insert(expected.begin() + 3, {TcpOutcome::Closed, "DiagnosticTest"});
-    EXPECT_EQ(answers, expected);
-    EXPECT_GE(took, 1000u);
-    EXPECT_LT(took, 2500u);
-}
-
 // ---- The Linux engine ----
+
+// What each lc2e row ends with: the game of the machine.cfg beside the peer.
+const std::string kGame = "; it runs Docking Station";
 
 TEST(HostEnginesUnderWine, Lc2eAnswersOverTcpAndGetsItsWarning) {
     HostLc2ePeer peer({});
@@ -257,7 +169,7 @@ TEST(HostEnginesUnderWine, Lc2eAnswersOverTcpAndGetsItsWarning) {
     const std::vector<DiagnosticResult> expected = {
         {"Linux Engine (lc2e)",
          "lc2e (PID " + std::to_string(peer.pid()) + ") answered on port " +
-             std::to_string(peer.port()),
+             std::to_string(peer.port()) + kGame,
          DiagnosticStatus::Warn, DiagnosticCategory::Process, lc2eAdviceFor(peer.port())}};
     EXPECT_EQ(scanFor(peer.folder()), expected);
     EXPECT_TRUE(onlyOurRequests(peer.requests())) << peer.requests();
@@ -269,7 +181,7 @@ TEST(HostEnginesUnderWine, Lc2eWithABadPortFileGetsNoCaos) {
     const std::vector<DiagnosticResult> rows = scanFor(peer.folder());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].details, "lc2e (PID " + std::to_string(peer.pid()) + "): " + peer.home() +
-                                   "/.creaturesengine/port holds no valid port");
+                                   "/.creaturesengine/port holds no valid port" + kGame);
     EXPECT_EQ(rows[0].status, DiagnosticStatus::Fail);
     EXPECT_EQ(peer.requests(), "");
 }
@@ -298,7 +210,7 @@ TEST(HostEnginesUnderWine, AProgramOnTheOtherAddressOfLc2esPortIsNotConnectedTo)
     const std::vector<DiagnosticResult> expected = {
         {"Linux Engine (lc2e)",
          "lc2e (PID " + std::to_string(engine->pid()) + ") answered on port " +
-             std::to_string(engine->port()),
+             std::to_string(engine->port()) + kGame,
          DiagnosticStatus::Warn, DiagnosticCategory::Process, lc2eAdviceFor(engine->port())}};
     EXPECT_EQ(scanFor(engine->folder()), expected);
     EXPECT_TRUE(onlyOurRequests(engine->requests())) << engine->requests();
@@ -333,7 +245,7 @@ TEST(HostEnginesUnderWine, TenSilentLc2eGiveTenRowsInOneReportWithinEightSeconds
     std::vector<std::string> expected;
     for (const auto& engine : engines) {
         expected.push_back("lc2e (PID " + std::to_string(engine->pid()) + "): no answer on port " +
-                           std::to_string(engine->port()) + " within 5000 ms");
+                           std::to_string(engine->port()) + " within 5000 ms" + kGame);
     }
     std::sort(rows.begin(), rows.end());
     std::sort(expected.begin(), expected.end());
@@ -368,7 +280,7 @@ TEST(HostEnginesUnderWine, AnEngineInAnotherPrefixGetsTheRow) {
     const std::vector<DiagnosticResult> expected = {
         {"Engine in Another Wine Prefix",
          "engine.exe (PID " + std::to_string(process->pid) + ") in prefix " + otherPrefixPath() +
-             "; this tool runs in prefix " + own,
+             " runs Docking Station; this tool runs in prefix " + own,
          DiagnosticStatus::Warn, DiagnosticCategory::Process, otherPrefixAdvice(thisProgram())}};
     EXPECT_EQ(scanFor(engine.folder()), expected);
     // This session sees neither its process nor its objects.
@@ -385,13 +297,18 @@ TEST(HostEnginesUnderWine, TheGamesLauncherIsToldFromItsProcess) {
         shellWord(thisProgram().substr(0, thisProgram().rfind('/') + 1) + "quenlark.exe");
     struct Case {
         std::vector<std::string> variables;
+        std::string before;
         std::string command;
     };
     const Case cases[] = {
-        {{"SteamAppId=1818750"}, "protontricks-launch --appid 1818750 " + quenlark},
+        {{"SteamAppId=1818750"},
+         "Use the native protontricks: its Flatpak runs in a sandbox of its own and cannot "
+         "reach a running game. ",
+         "protontricks-launch --no-bwrap --appid 1818750 " + quenlark},
         {{"UMU_ID=umu-default", "PROTONPATH=/opt/GE Proton"},
-         "WINEPREFIX=" + shellWord(otherPrefixPath()) + " PROTONPATH='/opt/GE Proton' umu-run " +
-             quenlark},
+         "",
+         "WINEPREFIX=" + shellWord(otherPrefixPath()) +
+             " PROTONPATH='/opt/GE Proton' PROTON_VERB=runinprefix umu-run " + quenlark},
     };
     for (const Case& c : cases) {
         PrefixEngine engine(otherPrefixPath(), {}, c.variables);
@@ -399,8 +316,9 @@ TEST(HostEnginesUnderWine, TheGamesLauncherIsToldFromItsProcess) {
         const std::vector<DiagnosticResult> rows = scanFor(engine.folder());
         ASSERT_EQ(rows.size(), 1u) << c.command;
         EXPECT_EQ(rows[0].recommendation,
-                  "Open Quenlark in the game's prefix, and run each CAOS tool there the same "
-                  "way, with its own .exe in place of quenlark.exe: " +
+                  c.before +
+                      "Open Quenlark in the game's prefix, and run each CAOS tool there the same "
+                      "way, with its own .exe in place of quenlark.exe: " +
                       c.command);
     }
 }
@@ -440,7 +358,7 @@ TEST(HostEnginesUnderWine, TheReportProgramNamesTheEngineInTheOtherPrefix) {
         "see: follow Engine in Another Wine Prefix\n"
         "Engine in Another Wine Prefix            : WARN - engine.exe (PID " +
         std::to_string(process->pid) + ") in prefix " + otherPrefixPath() +
-        "; this tool runs in prefix " + own +
+        " runs Docking Station; this tool runs in prefix " + own +
         "\n"
         "    Recommendation: " +
         otherPrefixAdvice(QUENLARK_REPORT_EXE) +
