@@ -8,6 +8,7 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/check_rows.h"
 #include "tests/support/healthy_session.h"
 #include "tests/support/known_game_rows.h"
 
@@ -88,10 +89,11 @@ TEST(DiagnosticRunner, RunAllMakesTheChecksOfItsTableInOrder) {
     EXPECT_EQ(byTable.state(), byRunAll.state());
     EXPECT_EQ(byRunAll.results.back().testName, "Connection Test");
     EXPECT_EQ(byRunAll.results.back().status, DiagnosticStatus::Pass);
-    const std::vector<std::string_view> inOrder = {
-        "checkPlatform",     "checkEngineProcesses", "checkHostEngines",
-        "detectRunningGame", "checkDefaultGame",     "analyzeRegistryMismatches",
-        "checkSharedMemory", "checkConnection",      "checkBridge"};
+    // The builders of the checks' rows follow the same table, in the same order.
+    std::vector<std::string_view> inOrder;
+    for (const check_rows::CheckRows& builder : check_rows::kByCheck) {
+        inOrder.push_back(builder.check);
+    }
     EXPECT_EQ(names, inOrder);
     EXPECT_TRUE(system.nothingOpen());
 }
