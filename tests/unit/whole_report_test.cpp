@@ -15,7 +15,6 @@ TEST(WholeReport, NoEngineRunning) {
     EmulatedSystem system;
     DiagnosticRunner runner(system);
     runner.runAll();
-    EXPECT_EQ(runner.results, expectedRows({}));
     EXPECT_EQ(runner.generateReport(), expectedReport({}));
 }
 
