@@ -56,8 +56,9 @@ void MainWindow::onEngineProcesses(wxCommandEvent&) {
     if (ignoringCommands) return;
     if (runner->processes.empty()) {
         // The usual text, or where the engine runs when this session cannot see it.
-        wxMessageBox(toUiText(noEngineProcessesText(runner->state())), "Engine Processes",
-                     kInformation, this);
+        wxMessageBox(
+            toUiText(noEngineProcessesText(runner->state()), beyondSessionBoxKind(runner->state())),
+            "Engine Processes", kInformation, this);
         return;
     }
     wxMessageBox(toUiText(engineProcessesText(runner->processes)), "Engine Processes", kInformation,
@@ -68,8 +69,9 @@ void MainWindow::onFixRegistry(wxCommandEvent&) {
     if (ignoringCommands) return;
     const std::vector<RegistryFix>& fixes = runner->registryFixes;
     if (fixes.empty()) {
-        wxMessageBox(toUiText(noRegistryFixesText(runner->state())), "No Fixes Needed",
-                     kInformation, this);
+        wxMessageBox(
+            toUiText(noRegistryFixesText(runner->state()), beyondSessionBoxKind(runner->state())),
+            "No Fixes Needed", kInformation, this);
         return;
     }
     const bool anyFlagged = std::any_of(fixes.begin(), fixes.end(),

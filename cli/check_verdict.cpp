@@ -109,6 +109,15 @@ CheckVerdict judgeForScripts(const RunnerState& state) {
         verdict.cause = VerdictCause::OtherPrefix;
         verdict.messageKind = TextKind::Host;
         verdict.message = escapeControlBytes(otherPrefixText(state.otherPrefixEngines)) + fixes;
+    } else if (!state.unknownPrefixEngines.empty()) {
+        const UnknownPrefixEngine& first = state.unknownPrefixEngines.front();
+        verdict.cause = VerdictCause::OtherPrefix;
+        verdict.messageKind = TextKind::Host;
+        verdict.message =
+            escapeControlBytes("The engine runs in another Wine prefix, which cannot be told (" +
+                               first.name + ", PID " + std::to_string(first.pid) +
+                               "): run this tool and the CAOS tools in the engine's prefix") +
+            fixes;
     } else if (state.bridge) {
         verdict.cause = VerdictCause::Bridge;
         verdict.message = escapeControlBytes(bridgeText(state)) + fixes;

@@ -19,7 +19,9 @@ BeyondSession beyondSessionFinding(bool otherPrefix, bool linuxEngine) {
 }
 
 BeyondSession beyondSessionFinding(const RunnerState& state) {
-    return beyondSessionFinding(!state.otherPrefixEngines.empty(), !state.linuxEngines.empty());
+    return beyondSessionFinding(
+        !state.otherPrefixEngines.empty() || !state.unknownPrefixEngines.empty(),
+        !state.linuxEngines.empty());
 }
 
 std::string engineProcessAdvice(BeyondSession finding) {
@@ -66,10 +68,14 @@ std::string noEngineProcessesText(const RunnerState& state) {
         text += engine.name + " (PID " + std::to_string(engine.pid) + ") runs in the Wine prefix " +
                 engine.prefix + "\n";
     }
+    for (const UnknownPrefixEngine& engine : state.unknownPrefixEngines) {
+        text += engine.name + " (PID " + std::to_string(engine.pid) +
+                ") runs in a Wine prefix that cannot be told\n";
+    }
     for (const LinuxEngineFinding& engine : state.linuxEngines) {
         text += "lc2e (PID " + std::to_string(engine.pid) + ") runs on the Linux host\n";
     }
-    if (!state.otherPrefixEngines.empty()) {
+    if (!state.otherPrefixEngines.empty() || !state.unknownPrefixEngines.empty()) {
         text += "\nRun this tool and the CAOS tools in the engine's prefix: see " +
                 std::string(kOtherPrefixRow) + ".";
     }
@@ -94,4 +100,8 @@ std::string noRegistryFixesText(const RunnerState& state) {
     }
     return "No registry fixes available.\nEither the engine is not running, or all registry keys "
            "are already correct.";
+}
+
+TextKind beyondSessionBoxKind(const RunnerState& state) {
+    return beyondSessionFinding(state) == BeyondSession::None ? TextKind::CodePage : TextKind::Host;
 }

@@ -24,3 +24,6 @@ std::string skippedConnectionAdvice(BeyondSession finding, bool bridgeRow);
 // no fix: the texts for the state, the usual texts when nothing was found beyond it.
 std::string noEngineProcessesText(const RunnerState& state);
 std::string noRegistryFixesText(const RunnerState& state);
+// The kind of text of those two boxes: host text where they speak of a finding beyond the
+// session (they quote its prefixes and names), the code page otherwise.
+TextKind beyondSessionBoxKind(const RunnerState& state);

@@ -140,6 +140,7 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
         VerdictCause cause;
         bool ok;
         std::string message;
+        std::vector<UnknownPrefixEngine> unknownPrefix = {};
     };
     const std::vector<Case> cases = {
         {{skipped},
@@ -199,6 +200,16 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
          false,
          "The Linux engine is not reachable: lc2e (PID 4242): no answer on port 20001 within "
          "5000 ms"},
+        // An engine whose prefix cannot be told stands where one in another prefix stands.
+        {{skipped},
+         {},
+         {},
+         {answered},
+         VerdictCause::OtherPrefix,
+         false,
+         "The engine runs in another Wine prefix, which cannot be told (engine.exe, PID 31337): "
+         "run this tool and the CAOS tools in the engine's prefix",
+         {{"engine.exe", 31337}}},
     };
     for (const Case& c : cases) {
         RunnerState state;
@@ -206,6 +217,7 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
         state.otherPrefixEngines = c.otherPrefix;
         state.bridge = c.bridge;
         state.linuxEngines = c.lc2e;
+        state.unknownPrefixEngines = c.unknownPrefix;
         const CheckVerdict verdict = judgeForScripts(state);
         EXPECT_EQ(verdict.cause, c.cause) << c.message;
         EXPECT_EQ(verdict.ok(), c.ok) << c.message;
