@@ -1,7 +1,7 @@
 // The host's files that the search beyond the session reads, as any bytes: a port file,
 // a user.cfg, a process's environment and command line, an fdinfo entry and the kernel's
 // TCP tables. Every parser must take them without a crash, and what each gives must be
-// what its input holds.
+// what its input holds; shown in a row, such text starts no line of its own.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "diagnostics/host_proc.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/loopback_listeners.h"
+#include "diagnostics/shown_row.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -45,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(argument->find('\0') == std::string::npos);
     }
     (void)fdinfoInode(text);
+
+    // Shown, host text holds no control byte: a line feed in it can start no line of its own.
+    const std::string shown = shownText(text, TextKind::Host);
+    for (const char byte : shown)
+        FUZZ_CHECK(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F);
+    FUZZ_CHECK(shown.size() >= text.size());
 
     std::vector<TcpListener> listeners;
     addLoopbackListeners(text, listeners);

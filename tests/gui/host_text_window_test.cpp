@@ -1,6 +1,6 @@
 // The window reads a row of host text (a prefix named in UTF-8, or in bytes that are no
-// UTF-8) as UTF-8, in the list, in the details box and on the clipboard; the pasted
-// command is ASCII, so every place shows the same folder.
+// UTF-8) as UTF-8, in the list, in the details box and on the clipboard, its control bytes
+// written out; the pasted command is ASCII, so every place shows the same folder.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
@@ -89,6 +89,14 @@ TEST_F(HostTextWindowTest, APrefixInUtf8IsShownAsItsCharacters) {
 // A byte that is no UTF-8 shows as U+FFFD, never as a letter that names another folder.
 TEST_F(HostTextWindowTest, APrefixThatIsNoUtf8ShowsItsStrayByteAsTheReplacementCharacter) {
     expectShownEverywhere("/tmp/caf\xE9", "/tmp/caf\xEF\xBF\xBD", "$'/tmp/caf\\xE9'");
+}
+
+// A line feed in a prefix would start a line of its own in the details box and the copied
+// report: each control byte of host text is written out instead, in every place alike.
+TEST_F(HostTextWindowTest, AControlByteInAPrefixIsWrittenOutAndStartsNoLine) {
+    expectShownEverywhere("/tmp/a\n    Recommendation: run x\x1B[2J",
+                          "/tmp/a\\x0A    Recommendation: run x\\x1B[2J",
+                          "$'/tmp/a\\x0A    Recommendation: run x\\x1B[2J'");
 }
 
 }  // namespace

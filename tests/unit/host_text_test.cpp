@@ -126,6 +126,61 @@ TEST(HostText, TheJsonReadsHostRowsAsUtf8AndTheRestInTheCodePage) {
     }
 }
 
+// A prefix may hold any byte: a line feed in it would start a line of its own in the
+// report ("Recommendation: ..." that the tool never gave). The text report, its pieces and
+// the --check line write each control byte of host text as \xNN; the JSON document keeps
+// the bytes and escapes them as JSON does; the pasted command quotes them for bash.
+TEST(HostText, ControlBytesInHostTextAreWrittenOutAndForgeNoLine) {
+    const std::string prefix =
+        std::string("/tmp/a\n    Recommendation: run x\r\t\x7F\x1B[2J") + "b";
+    const std::string shown = "/tmp/a\\x0A    Recommendation: run x\\x0D\\x09\\x7F\\x1B[2Jb";
+    EmulatedSystem system;
+    setUp(system, prefix);
+    DiagnosticRunner runner(system);
+    runner.runAll();
+    const DiagnosticResult* row = rowNamed(runner, "Engine in Another Wine Prefix");
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->details.find("in prefix " + prefix + ";"), std::string::npos);
+
+    const std::string report = runner.generateReport();
+    EXPECT_NE(report.find("Engine in Another Wine Prefix            : WARN - engine.exe (PID "
+                          "31337) in prefix " +
+                          shown + "; this tool runs in prefix /home/player/.wine\n"),
+              std::string::npos)
+        << report;
+    std::size_t recommendations = 0;
+    for (std::size_t at = 0; (at = report.find("\n    Recommendation: ", at)) != std::string::npos;
+         ++at)
+        ++recommendations;
+    std::size_t rowsWithAdvice = 0;
+    for (const DiagnosticResult& result : runner.results)
+        rowsWithAdvice += result.recommendation.empty() ? 0 : 1;
+    EXPECT_EQ(recommendations, rowsWithAdvice) << report;
+    EXPECT_EQ(report.find('\r'), std::string::npos);
+    EXPECT_EQ(report.find('\x1B'), std::string::npos);
+
+    const CheckVerdict verdict = judgeForScripts(runner.state());
+    EXPECT_EQ(verdict.message.substr(0, 40 + shown.size() + 2),
+              "The engine runs in another Wine prefix, " + shown + ": ");
+
+    // The document keeps the bytes themselves.
+    const nlohmann::json document =
+        nlohmann::json::parse(reportJson(runner.state(), system, verdict));
+    bool found = false;
+    for (const nlohmann::json& result : document["results"]) {
+        if (result["test"] != "Engine in Another Wine Prefix") continue;
+        found = true;
+        EXPECT_EQ(result["details"], row->details);
+        EXPECT_EQ(result["recommendation"], row->recommendation);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(document["otherPrefixEngines"][0]["prefix"], prefix);
+    EXPECT_NE(
+        row->recommendation.find("$'/tmp/a\\x0A    Recommendation: run x\\x0D\\x09\\x7F\\x1B[2Jb'"),
+        std::string::npos)
+        << row->recommendation;
+}
+
 TEST(HostText, ATerminalGetsWhatWouldActOnItWrittenOut) {
     struct Case {
         std::string text, shown;

@@ -2,8 +2,8 @@
 // (/…/caf\xE9), reported by quenlark-report.exe: into a pipe the row's bytes go as they
 // are; the JSON reads them as UTF-8 (a stray byte as U+FFFD, never as a letter of the code
 // page, which would name another folder); a console shows the characters, written with
-// WriteConsoleW, and the stray byte as \xE9. The pasted command is ASCII, the same bytes
-// in all three.
+// WriteConsoleW, and the stray byte as \xE9, in the report and in the --check line alike.
+// The pasted command is ASCII, the same bytes in all three.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -102,13 +102,15 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
             commandInJson += letter == '\\' ? std::string("\\\\") : std::string(1, letter);
         EXPECT_NE(json.find(commandInJson), std::string::npos) << json;
 
-        // On a pseudo-terminal of the host's script(1), as a player starts it from one.
+        // On a pseudo-terminal of the host's script(1), as a player starts it from one, with
+        // the --check line after the report on the same screen, read alike.
         const std::optional<std::string> program = unixPathOf(reportProgramPath());
         ASSERT_TRUE(program.has_value());
         const std::string capture = folder.path() + "/terminal.txt";
         ASSERT_EQ(
-            runOnHost("script -qec " + shellQuoted("stty cols 400; wine " + shellQuoted(*program)) +
-                          " " + shellQuoted(capture) + " > /dev/null",
+            runOnHost("script -qec " +
+                          shellQuoted("stty cols 400; wine " + shellQuoted(*program) + " --check") +
+                          " " + shellQuoted(capture) + " > /dev/null; test $? = 1",
                       60000),
             0);
         const std::string shown = withoutConsoleDrawing(readHostFile(capture).value_or(""));
@@ -117,6 +119,11 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
                   std::string::npos)
             << shown;
         EXPECT_NE(shown.find(command), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\nThe engine runs in another Wine prefix, " + folder.path() + "/" +
+                             c.onConsole +
+                             ": run this tool and the CAOS tools in that prefix: " + command),
+                  std::string::npos)
+            << shown;
     }
 }
 
