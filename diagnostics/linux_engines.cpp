@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/code_page_text.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/lc2e_rows.h"
 #include "diagnostics/linux_engine_advice.h"
@@ -151,6 +152,10 @@ std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
                                               const std::vector<const HostProcess*>& engines,
                                               const std::optional<BridgeFinding>& bridge,
                                               std::vector<LinuxEngineFinding>& findings) {
+    // The rows are host text; the bridge's game name, from the registry, is of the code
+    // page, and is made UTF-8 where the advice quotes it.
+    std::optional<BridgeFinding> quoted = bridge;
+    if (quoted) quoted->game = codePageToUtf8(system, bridge->game);
     Listeners listeners(system);
     std::vector<Probe> probes;
     std::vector<TcpTarget> targets;
@@ -179,7 +184,7 @@ std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
                 probe.finding.outcome = outcomeOf(exchange.outcome);
             }
         }
-        probe.row->recommendation = linuxEngineAdvice(probe.finding, probe.home, bridge);
+        probe.row->recommendation = linuxEngineAdvice(probe.finding, probe.home, quoted);
         rows.push_back(std::move(*probe.row));
         findings.push_back(probe.finding);
     }

@@ -32,7 +32,7 @@ EngineSetup inverter(EngineReply reply = {
 }
 
 std::uint32_t installInverter(EmulatedSystem& system, const EngineSetup& setup = inverter()) {
-    system.setRegistryString(kCyberLifeEngine, "Default Game", "CPXSHM");
+    system.setRegistryString(kCyberLifeEngine, "Default Game", setup.gameName);
     return installEngine(system, setup);
 }
 
@@ -239,21 +239,32 @@ EngineReply answerOf(std::string data, std::int32_t resultCode) {
 
 // With lc2e running and the bridge reaching it, lc2e's row no longer asks for a bridge;
 // both rows speak of the one exchange.
+// The lc2e row is host text (UTF-8) and the bridge's game name is of the code page
+// (Windows-1252 in the model): the row quotes the name as UTF-8, the bridge's own row
+// keeps it in the code page.
 TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
     struct Case {
+        std::string game;
         EngineReply reply;
         std::string advice;
         DiagnosticStatus status;
     };
     const Case cases[] = {
-        {answerOf(std::string("DiagnosticTest\0", 15), 0),
+        {"CPXSHM", answerOf(std::string("DiagnosticTest\0", 15), 0),
          "Windows tools in this prefix reach lc2e through the bridge CPXSHM (Connection Through "
          "Bridge passed); native tools use port 20001",
          DiagnosticStatus::Pass},
-        {answerOf(std::string("CPXSHM: Unable to connect to CPX server.\0", 41), 1),
+        {"CPXSHM", answerOf(std::string("CPXSHM: Unable to connect to CPX server.\0", 41), 1),
          "Windows tools reach lc2e through the bridge CPXSHM, which does not answer yet (see "
          "Connection Through Bridge); native tools use port 20001",
          DiagnosticStatus::Fail},
+        {"Cr\xE9"
+         "atures",
+         answerOf(std::string("DiagnosticTest\0", 15), 0),
+         "Windows tools in this prefix reach lc2e through the bridge Cr\xC3\xA9"
+         "atures "
+         "(Connection Through Bridge passed); native tools use port 20001",
+         DiagnosticStatus::Pass},
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
@@ -277,6 +288,7 @@ TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
                            {EmulatedSystem::TcpPeer::Behaviour::Answer, "DiagnosticTest", 0});
         int requests = 0;
         EngineSetup setup = inverter();
+        setup.gameName = c.game;
         setup.handler = [&requests, reply = c.reply](const std::string&) {
             ++requests;
             return reply;
@@ -294,6 +306,8 @@ TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
         EXPECT_EQ(lc2eRow->recommendation, c.advice);
         EXPECT_EQ(runner.results.back().testName, "Connection Through Bridge");
         EXPECT_EQ(runner.results.back().status, c.status);
+        EXPECT_TRUE(runner.results.back().details.starts_with(c.game + ", hosted by "))
+            << runner.results.back().details;
         EXPECT_EQ(requests, 1);
         EXPECT_TRUE(system.nothingOpen());
     }

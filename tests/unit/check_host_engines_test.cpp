@@ -416,6 +416,32 @@ TEST(CheckHostEngines, WithoutItsOwnPrefixThisToolNamesNoOtherButStillFindsLc2e)
     EXPECT_EQ(rows[0].testName, "Linux Engine (lc2e)");
 }
 
+// Wine reaches no host name that is not UTF-8: /x/caf\xE9 and /x/caf\xE8 would both read
+// as /x/caf\uFFFD. Such a prefix of this tool's own is told by its bytes, so an engine in
+// the other one is named, and one in the same is not.
+TEST(CheckHostEngines, AnOwnPrefixThatIsNoUtf8IsToldByItsBytes) {
+    const std::string own = "/home/player/caf\xE9";
+    const std::string other = "/home/player/caf\xE8";
+    for (const std::string& engine : {other, own, own + "/"}) {
+        EmulatedSystem system;
+        setUpWine(system);
+        system.setOwnWinePrefix(own);
+        system.addHostDirectory(own, {2049, 400});
+        system.addHostDirectory(other, {2049, 401});
+        addWineEngine(system, kEnginePid, "C:\\DS\\engine.exe", {{"WINEPREFIX", engine}});
+
+        const std::vector<DiagnosticResult> rows = scan(system);
+        if (engine != other) {
+            EXPECT_EQ(rows, std::vector<DiagnosticResult>{}) << engine;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].testName, "Engine in Another Wine Prefix");
+        EXPECT_EQ(rows[0].details, "engine.exe (PID 31337) in prefix " + other +
+                                       "; this tool runs in prefix " + own);
+    }
+}
+
 TEST(CheckHostEngines, RealWindowsLooksNowhere) {
     EmulatedSystem system;
     setUpWine(system);

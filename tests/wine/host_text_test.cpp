@@ -127,4 +127,33 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
     }
 }
 
+// This tool in a prefix whose name is no UTF-8 (/…/caf\xE9), and an engine in one whose
+// name reads the same in UTF-16 (/…/caf\xE8, both /…/caf\uFFFD to Windows): the tool
+// knows its own prefix's bytes, and names the engine's prefix as another.
+TEST(HostTextUnderWine, AnOwnPrefixThatIsNoUtf8IsToldFromOneThatReadsTheSameToWindows) {
+    HostFolder folder;
+    ASSERT_TRUE(folder.ready());
+    const std::string own = folder.path() + "/caf\xE9";
+    const std::string other = folder.path() + "/caf\xE8";
+    ASSERT_EQ(runOnHost("cp -al \"$WINEPREFIX\" " + shellQuoted(own) +
+                        " && cp -al \"$WINEPREFIX\" " + shellQuoted(other)),
+              0);
+    const PrefixServer ownServer(own);
+    const PrefixServer otherServer(other);
+    PrefixEngine engine(other, {});
+    ASSERT_TRUE(engine.ready()) << engine.error();
+
+    const std::optional<std::string> program = unixPathOf(reportProgramPath());
+    ASSERT_TRUE(program.has_value());
+    const std::string output = folder.path() + "/report.txt";
+    ASSERT_EQ(runOnHost("WINEPREFIX=" + shellQuoted(own) + " wine " + shellQuoted(*program) +
+                            " > " + shellQuoted(output),
+                        60000),
+              0);
+    const std::string report = readHostFile(output).value_or("");
+    EXPECT_NE(report.find(") in prefix " + other + "; this tool runs in prefix " + own + "\n"),
+              std::string::npos)
+        << report;
+}
+
 }  // namespace
