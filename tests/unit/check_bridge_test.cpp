@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_verdict.h"
 #include "diagnostics/caos_round_trip.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/refused_access_texts.h"
@@ -29,6 +30,15 @@ EngineSetup inverter(EngineReply reply = {
     setup.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
     setup.handler = [reply](const std::string&) { return reply; };
     return setup;
+}
+
+// An answer of the engine. (Built in a function: MinGW GCC 12 at -O2 misreads the
+// braced form inside a table as used uninitialised.)
+EngineReply answerOf(std::string data, std::int32_t resultCode) {
+    EngineReply reply;
+    reply.data = std::move(data);
+    reply.resultCode = resultCode;
+    return reply;
 }
 
 std::uint32_t installInverter(EmulatedSystem& system, const EngineSetup& setup = inverter()) {
@@ -63,16 +73,48 @@ TEST(CheckBridge, TheInvertersGameAnswersThroughItsObjects) {
     DiagnosticRunner runner(system);
     runner.checkBridge();
 
-    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{bridgeRow(
-                                  DiagnosticStatus::Pass, "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                                              std::to_string(pid) +
-                                                              "), answered: DiagnosticTest")});
+    EXPECT_EQ(runner.results,
+              std::vector<DiagnosticResult>{bridgeRow(
+                  DiagnosticStatus::Pass, "CPXSHM, the block names PID " + std::to_string(pid) +
+                                              " (cpxinvrt.exe), answered: DiagnosticTest")});
     EXPECT_EQ(requests, std::vector<std::string>{kCaosTestScript});
     ASSERT_TRUE(runner.bridge.has_value());
     EXPECT_EQ(runner.bridge->game, "CPXSHM");
     EXPECT_EQ(runner.bridge->hostPid, pid);
     EXPECT_TRUE(runner.bridge->reached());
     EXPECT_TRUE(system.nothingOpen());
+}
+
+// Neither Windows nor Wine tells which process made a mapping: a program that is not the
+// inverter can host CPXSHM's objects with a block that names the inverter's pid. The row
+// says only which pid the block names, and the verdict rests on the exchange alone.
+TEST(CheckBridge, APidInTheBlockIsNamedAsTheBlocksWordAndDecidesNothing) {
+    for (const bool answers : {true, false}) {
+        EmulatedSystem system;
+        EmulatedSystem::ProcessSetup real;
+        real.exeName = u"cpxinvrt.exe";
+        real.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
+        const std::uint32_t inverterPid = system.addProcess(real);
+        EngineSetup impostor =
+            inverter(answers ? answerOf(std::string("DiagnosticTest\0", 15), 0) : answerOf("", 1));
+        impostor.exeName = u"impostor.exe";
+        impostor.imagePath = "C:\\impostor.exe";
+        impostor.blockPid = inverterPid;
+        installInverter(system, impostor);
+
+        DiagnosticRunner runner(system);
+        runner.runAll();
+        const DiagnosticResult& row = runner.results.back();
+        ASSERT_EQ(row.testName, "Connection Through Bridge");
+        const std::string named =
+            "CPXSHM, the block names PID " + std::to_string(inverterPid) + " (cpxinvrt.exe)";
+        EXPECT_EQ(row.details,
+                  named + (answers ? ", answered: DiagnosticTest" : ": CAOS error (code 1): "));
+        const CheckVerdict verdict = judgeForScripts(runner.state());
+        EXPECT_EQ(verdict.bridgeAnswered, answers);
+        EXPECT_EQ(verdict.ok(), answers);
+        EXPECT_TRUE(system.nothingOpen());
+    }
 }
 
 TEST(CheckBridge, EitherCompanyKeyNamesTheBridgeCyberLifeFirst) {
@@ -128,7 +170,7 @@ TEST(CheckBridge, EachWayTheExchangeFailsHasItsOwnRow) {
     struct Case {
         const char* name;
         EngineSetup setup;
-        std::string details;  // after "CPXSHM, hosted by ..." or "CPXSHM"
+        std::string details;  // after "CPXSHM, the block names ..." or "CPXSHM"
         std::string recommendation;
         bool hostKnown;
     };
@@ -171,8 +213,9 @@ TEST(CheckBridge, EachWayTheExchangeFailsHasItsOwnRow) {
         EmulatedSystem system;
         const std::uint32_t pid = installInverter(system, c.setup);
         std::string name = "CPXSHM";
-        if (c.hostKnown) name += ", hosted by cpxinvrt.exe (PID " + std::to_string(pid) + ")";
-        if (!c.hostKnown && c.setup.createMapping) name += ", hosted by PID " + std::to_string(pid);
+        if (c.hostKnown) name += ", the block names PID " + std::to_string(pid) + " (cpxinvrt.exe)";
+        if (!c.hostKnown && c.setup.createMapping)
+            name += ", the block names PID " + std::to_string(pid);
 
         EXPECT_EQ(bridgeRows(system),
                   std::vector<DiagnosticResult>{
@@ -201,8 +244,8 @@ TEST(CheckBridge, TheReplyIsShownUpToItsNulAndCutAfter64Bytes) {
             installInverter(system, inverter({EngineReply::Kind::Answer, c.reply, 0, {}}));
         EXPECT_EQ(bridgeRows(system),
                   std::vector<DiagnosticResult>{bridgeRow(
-                      DiagnosticStatus::Pass, "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                                  std::to_string(pid) + "), answered: " + c.shown)})
+                      DiagnosticStatus::Pass, "CPXSHM, the block names PID " + std::to_string(pid) +
+                                                  " (cpxinvrt.exe), answered: " + c.shown)})
             << c.shown;
     }
 }
@@ -226,15 +269,6 @@ TEST(CheckBridge, InAWholeRunTheBridgeRowComesLastAndTheOthersStayAsTheyWere) {
     EXPECT_EQ(runner.results.back().testName, "Connection Through Bridge");
     EXPECT_EQ(runner.results.back().status, DiagnosticStatus::Pass);
     EXPECT_TRUE(system.nothingOpen());
-}
-
-// An answer of the engine. (Built in a function: MinGW GCC 12 at -O2 misreads the
-// braced form inside a table as used uninitialised.)
-EngineReply answerOf(std::string data, std::int32_t resultCode) {
-    EngineReply reply;
-    reply.data = std::move(data);
-    reply.resultCode = resultCode;
-    return reply;
 }
 
 // With lc2e running and the bridge reaching it, lc2e's row no longer asks for a bridge;
@@ -306,7 +340,7 @@ TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
         EXPECT_EQ(lc2eRow->recommendation, c.advice);
         EXPECT_EQ(runner.results.back().testName, "Connection Through Bridge");
         EXPECT_EQ(runner.results.back().status, c.status);
-        EXPECT_TRUE(runner.results.back().details.starts_with(c.game + ", hosted by "))
+        EXPECT_TRUE(runner.results.back().details.starts_with(c.game + ", the block names PID "))
             << runner.results.back().details;
         EXPECT_EQ(requests, 1);
         EXPECT_TRUE(system.nothingOpen());

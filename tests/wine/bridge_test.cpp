@@ -33,7 +33,7 @@ TEST(BridgeUnderWine, TheInvertersObjectsAnswerTheConnectionTestsExchange) {
     struct Case {
         std::vector<std::string> options;
         DiagnosticStatus status;
-        std::string details;  // after "CPXSHM, hosted by cpxinvrt.exe (PID n)"
+        std::string details;  // after "CPXSHM, the block names PID n (cpxinvrt.exe)"
     };
     const Case cases[] = {
         {{}, DiagnosticStatus::Pass, ", answered: DiagnosticTest"},
@@ -62,8 +62,8 @@ TEST(BridgeUnderWine, TheInvertersObjectsAnswerTheConnectionTestsExchange) {
         EXPECT_EQ(row.testName, "Connection Through Bridge");
         EXPECT_EQ(row.category, DiagnosticCategory::Connection);
         EXPECT_EQ(row.status, c.status) << c.details;
-        EXPECT_EQ(row.details, "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                   std::to_string(inverter.pid()) + ")" + c.details);
+        EXPECT_EQ(row.details, "CPXSHM, the block names PID " + std::to_string(inverter.pid()) +
+                                   " (cpxinvrt.exe)" + c.details);
         ASSERT_TRUE(runner.bridge.has_value());
         EXPECT_EQ(runner.bridge->hostImagePath, install.executable());
     }
@@ -107,7 +107,7 @@ TEST(BridgeUnderWine, Lc2eWithTheBridgeRunningIsReachedThroughIt) {
                   std::to_string(peer.port()));
     EXPECT_EQ(runner.results.back(),
               (DiagnosticResult{"Connection Through Bridge",
-                                "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                    std::to_string(inverter.pid()) + "), answered: DiagnosticTest",
+                                "CPXSHM, the block names PID " + std::to_string(inverter.pid()) +
+                                    " (cpxinvrt.exe), answered: DiagnosticTest",
                                 DiagnosticStatus::Pass, DiagnosticCategory::Connection, ""}));
 }
