@@ -25,7 +25,7 @@ namespace {
 int writeOut(const std::string& bytes, const char* what, int status) {
     errno = 0;
     if (writeAndFlush(stdout, bytes)) return status;
-    reportWriteFailure(what, errno);
+    reportWriteFailure(what, writeFailureError(errno));
     return kExitWriteFailed;
 }
 

@@ -110,10 +110,13 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
         ASSERT_EQ(
             runOnHost("script -qec " +
                           shellQuoted("stty cols 400; wine " + shellQuoted(*program) + " --check") +
-                          " " + shellQuoted(capture) + " > /dev/null; test $? = 1",
+                          " " + shellQuoted(capture) + " > /dev/null; echo $? > " +
+                          shellQuoted(capture + ".status"),
                       60000),
             0);
         const std::string shown = withoutConsoleDrawing(readHostFile(capture).value_or(""));
+        // Not reachable from here: --check says so by its status, 3.
+        EXPECT_EQ(readHostFile(capture + ".status").value_or(""), "3\n") << shown;
         EXPECT_NE(shown.find(") in prefix " + folder.path() + "/" + c.onConsole +
                              "; this tool runs in prefix "),
                   std::string::npos)
