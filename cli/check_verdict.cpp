@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr const char* kOtherPrefixRowName = "Engine in Another Wine Prefix";
+
 const DiagnosticResult* rowNamed(const RunnerState& state, DiagnosticCategory category,
                                  const std::string& name) {
     const auto found = std::find_if(
@@ -109,6 +111,15 @@ CheckVerdict judgeForScripts(const RunnerState& state) {
         verdict.cause = VerdictCause::OtherPrefix;
         verdict.messageKind = TextKind::Host;
         verdict.message = escapeControlBytes(otherPrefixText(state.otherPrefixEngines)) + fixes;
+    } else if (const DiagnosticResult* unknown =
+                   rowNamed(state, DiagnosticCategory::Process, kOtherPrefixRowName)) {
+        // Engines whose prefix cannot be told: their row says why, and what to do.
+        verdict.cause = VerdictCause::OtherPrefix;
+        verdict.messageKind = TextKind::Host;
+        verdict.message =
+            escapeControlBytes("The engine runs in another Wine prefix: " + unknown->details +
+                               "; " + unknown->recommendation) +
+            fixes;
     } else if (state.bridge) {
         verdict.cause = VerdictCause::Bridge;
         verdict.message = escapeControlBytes(bridgeText(state)) + fixes;

@@ -59,8 +59,13 @@ public:
             return probe;
         }
         if (home.state != EnvironmentValue::State::Set || home.value.empty()) {
-            probe.row = lc2e_rows::homeUnknown(who);
-            probe.finding.outcome = LinuxEngineOutcome::HomeUnreadable;
+            if (ended()) {
+                probe.row = lc2e_rows::ended(who);
+                probe.finding.outcome = LinuxEngineOutcome::Ended;
+            } else {
+                probe.row = lc2e_rows::homeUnknown(who);
+                probe.finding.outcome = LinuxEngineOutcome::HomeUnreadable;
+            }
             return probe;
         }
         const std::string& homePath = home.value;
@@ -69,7 +74,11 @@ public:
         for (const std::string_view folder : kEngineFolders) {
             const std::string path = homePath + "/" + std::string(folder) + "/port";
             const std::optional<HostFileRead> text = system_.hostReadFile(path, kPortFileBytes);
-            if (!text) continue;
+            if (!text) {
+                // A file that is there (it has an identity) but does not open for reading.
+                if (!unreadableFile_ && system_.hostFileId(path)) unreadableFile_ = path;
+                continue;
+            }
             const std::optional<std::uint16_t> port =
                 text->cut ? std::nullopt : portNumber(text->bytes);
             if (!port) {
@@ -96,6 +105,9 @@ public:
         } else if (badFile_) {
             probe.row = lc2e_rows::badPortFile(who, *badFile_);
             probe.finding.outcome = LinuxEngineOutcome::InvalidPortFile;
+        } else if (unreadableFile_) {
+            probe.row = lc2e_rows::unreadablePortFile(who, *unreadableFile_);
+            probe.finding.outcome = LinuxEngineOutcome::UnreadablePortFile;
         } else {
             probe.row = lc2e_rows::noPortFile(who, homePath);
             probe.finding.outcome = LinuxEngineOutcome::NoPortFile;
@@ -104,6 +116,14 @@ public:
     }
 
 private:
+    // Whether the process has ended: its command line is gone, or empty as a zombie's is
+    // (it had one when the list was read).
+    bool ended() {
+        const std::optional<HostFileRead> commandLine =
+            system_.hostReadFile("/proc/" + std::to_string(pid_) + "/cmdline", 1);
+        return !commandLine || commandLine->bytes.empty();
+    }
+
     // A port file is outside input: CAOS goes only to a socket this process listens on,
     // at the address where no other program's socket takes the connection. True when
     // the port is its own; notes on the way what was seen.
@@ -130,6 +150,7 @@ private:
     std::optional<std::vector<std::uint64_t>> sockets_;
     std::optional<std::uint16_t> firstPort_;
     std::optional<std::string> badFile_;
+    std::optional<std::string> unreadableFile_;
     bool shared_ = false;
 };
 
