@@ -86,7 +86,10 @@ void MainWindow::onFixRegistry(wxCommandEvent&) {
                      this);
         return;
     }
-    const wxString confirmation = toUiText(fixConfirmationText(fixes, runner->detectedGame));
+    // Without an engine in this session, the one fix is a bridge's game.
+    const std::string& game = runner->detectedGame.empty() && runner->bridge ? runner->bridge->game
+                                                                             : runner->detectedGame;
+    const wxString confirmation = toUiText(fixConfirmationText(fixes, game));
     if (wxMessageBox(confirmation, "Confirm Registry Fixes", kQuestion, this) != wxYES) return;
 
     std::vector<std::string> errors;

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "diagnostics/bridge_default_game.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/registry_fixer.h"
 #include "diagnostics/registry_keys.h"
@@ -29,6 +30,13 @@ void DiagnosticRunner::analyzeRegistryMismatches() {
     if (detectedGame.empty()) {
         record.details = "Cannot analyze mismatches - actual game name unknown";
         results.push_back(record);
+        // lc2e's bridge, named under one company key only, is the one fix to propose.
+        const std::optional<BridgeDefaultGame> published = bridgeDefaultGame(system_, state());
+        if (!published || RegistryFixer::proposalFault(published->game, false)) return;
+        registryFixes = {bridgeDefaultGameFix(*published)};
+        results.push_back({"Registry Fixes Available", "1 registry key(s) need updating",
+                           DiagnosticStatus::Warn, DiagnosticCategory::Registry,
+                           "Click 'Fix Registry' button to apply fixes"});
         return;
     }
 

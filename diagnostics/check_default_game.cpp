@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostics/beyond_session_texts.h"
+#include "diagnostics/bridge_default_game.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/known_games.h"
 #include "diagnostics/registry_keys.h"
@@ -20,6 +21,9 @@ void DiagnosticRunner::checkDefaultGame() {
     std::string value;
     if (readRegistryValue(system_, engineKeyPath(kCompany), "Default Game", value)) {
         defaultGame.details = "Found: " + value;
+    } else if (const std::optional<BridgeDefaultGame> published =
+                   bridgeDefaultGame(system_, state())) {
+        defaultGame = bridgeDefaultGameRow(*published);
     } else {
         defaultGame.status = DiagnosticStatus::Fail;
         defaultGame.details =

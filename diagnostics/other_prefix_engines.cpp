@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "diagnostics/host_proc.h"
+#include "diagnostics/engine_wine.h"
 #include "diagnostics/wine_launch.h"
 
 namespace {
@@ -15,11 +15,6 @@ const std::string kUnknownPrefixAdvice =
     "Open Quenlark in the game's prefix, and run each CAOS tool there the same way; the "
     "engine's environment is too long to tell which prefix that is";
 
-std::optional<std::string> nonEmpty(std::optional<std::string> value) {
-    if (value && value->empty()) return std::nullopt;
-    return value;
-}
-
 // This program's Wine, known by its wineserver: under Wine a host path is resolved by the
 // server, so /proc/self/exe leads to the server that serves this prefix. A Wine build keeps
 // its server beside its loader (/usr/lib/wine/wine64 and wineserver64, Proton's
@@ -31,35 +26,6 @@ std::optional<std::string> ownServer(SystemApi& system) {
         return std::nullopt;
     }
     return server;
-}
-
-bool isOwnWine(SystemApi& system, const std::string& loader, const std::string& server) {
-    const std::string besideLoader =
-        loader.substr(0, loader.rfind('/') + 1) + server.substr(server.rfind('/') + 1);
-    const std::optional<HostFileId> id = system.hostFileId(besideLoader);
-    return id && id == system.hostFileId(server);
-}
-
-EngineWine engineWine(SystemApi& system, const ForeignEngine& engine,
-                      const std::optional<std::string>& own) {
-    const std::optional<HostFileRead> environment = hostProcessEnvironment(system, engine.pid);
-    const auto variable = [&](const char* name) -> std::optional<std::string> {
-        if (!environment) return std::nullopt;
-        const EnvironmentValue value = environmentValue(*environment, name);
-        if (value.state != EnvironmentValue::State::Set) return std::nullopt;
-        return nonEmpty(value.value);
-    };
-    EngineWine wine;
-    wine.prefix = engine.prefix;
-    wine.loader =
-        engineLoader(variable("WINELOADER"),
-                     system.hostLinkTarget("/proc/" + std::to_string(engine.pid) + "/exe"));
-    wine.loaderIsOwn = wine.loader && own && isOwnWine(system, *wine.loader, *own);
-    wine.steamAppId = variable("SteamAppId");
-    wine.steamCompatAppId = variable("STEAM_COMPAT_APP_ID");
-    wine.protonPath = variable("PROTONPATH");
-    wine.umuId = variable("UMU_ID");
-    return wine;
 }
 
 }  // namespace
@@ -84,7 +50,7 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
     std::vector<std::string> prefixes;
     std::vector<DiagnosticResult> rows;
     for (const ForeignEngine& engine : engines) {
-        const EngineWine wine = engineWine(system, engine, own);
+        const EngineWine wine = readEngineWine(system, engine.pid, engine.prefix, own, folder);
         const LaunchCommand window = launchCommand(wine, folder + "quenlark.exe");
         const LaunchCommand report = launchCommand(wine, folder + "quenlark-report.exe");
         records.push_back({engine.name, engine.pid, engine.prefix, launcherWord(window.launcher),
@@ -100,7 +66,7 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
         }
         prefixes.push_back(engine.prefix);
         rows.push_back({"Engine in Another Wine Prefix", named, DiagnosticStatus::Warn,
-                        DiagnosticCategory::Process, kAdvice + window.command});
+                        DiagnosticCategory::Process, window.before + kAdvice + window.command});
     }
     for (DiagnosticResult& row : rows) {
         row.details += where;

@@ -1,6 +1,8 @@
 #include "diagnostics/wine_launch.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "diagnostics/shell_word.h"
 
@@ -40,16 +42,6 @@ std::optional<std::string> compatDataAppId(std::string_view prefix) {
     return std::string(appId);
 }
 
-// The bottle's name: the prefix's own folder, right below "bottles/bottles/".
-std::optional<std::string> bottleName(std::string_view prefix) {
-    while (prefix.size() > 1 && prefix.back() == '/') prefix.remove_suffix(1);
-    const std::size_t at = prefix.rfind(kBottlesFolder);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::string_view name = prefix.substr(at + kBottlesFolder.size());
-    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-    return std::string(name);
-}
-
 // The Proton build a loader belongs to: the folder that holds files/bin.
 std::optional<std::string> protonOfLoader(const std::optional<std::string>& loader) {
     if (!loader) return std::nullopt;
@@ -64,7 +56,65 @@ std::string inPrefix(const EngineWine& wine) {
     return "WINEPREFIX=" + shellWord(wine.prefix) + " ";
 }
 
+// NAME=VALUE, the value quoted, and a blank, for each variable the engine has.
+std::string assignments(
+    std::initializer_list<std::pair<const char*, const std::optional<std::string>*>> variables) {
+    std::string words;
+    for (const auto& [name, value] : variables) {
+        if (*value) words += std::string(name) + "=" + shellWord(**value) + " ";
+    }
+    return words;
+}
+
+// A Wine run directly joins the engine's wineserver only with the same sync options.
+std::string wineSync(const EngineWine& wine) {
+    return assignments({{"WINEESYNC", &wine.wineEsync}, {"WINEFSYNC", &wine.wineFsync}});
+}
+
+// Proton sets WINEESYNC and WINEFSYNC itself, from these.
+std::string protonSync(const EngineWine& wine) {
+    return assignments({{"PROTON_NO_ESYNC", &wine.protonNoEsync},
+                        {"PROTON_NO_FSYNC", &wine.protonNoFsync},
+                        {"PROTON_USE_NTSYNC", &wine.protonUseNtsync}});
+}
+
+// The engine's own Wine, run directly in its prefix.
+LaunchCommand directWine(const EngineWine& wine, const std::string& exe) {
+    const std::string head = inPrefix(wine) + wineSync(wine);
+    if (wine.loaderIsOwn || !wine.loader)
+        return {WineLauncher::SystemWine, head + "wine " + exe, ""};
+    const WineLauncher launcher = wine.loader->find(kLutrisRunners) != std::string::npos
+                                      ? WineLauncher::Lutris
+                                      : WineLauncher::WineBuild;
+    return {launcher, head + shellWord(*wine.loader) + " " + exe, ""};
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? path : path.substr(0, slash);
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 }  // namespace
+
+bool isBottle(std::string_view prefix) {
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.remove_suffix(1);
+    const std::size_t at = prefix.rfind(kBottlesFolder);
+    if (at == std::string_view::npos) return false;
+    const std::string_view name = prefix.substr(at + kBottlesFolder.size());
+    return !name.empty() && name.find('/') == std::string_view::npos;
+}
+
+std::optional<std::string> bottlesFlatpakHome(std::string_view prefix) {
+    if (!isBottle(prefix)) return std::nullopt;
+    const std::size_t at = prefix.find(kBottlesFlatpak);
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    return std::string(prefix.substr(0, at));
+}
 
 std::optional<std::string> engineLoader(const std::optional<std::string>& wineLoaderVariable,
                                         const std::optional<std::string>& runningProgram) {
@@ -85,29 +135,49 @@ LaunchCommand launchCommand(const EngineWine& wine, const std::string& exeHostPa
             wine.protonPath ? wine.protonPath : protonOfLoader(wine.loader);
         std::string command = inPrefix(wine);
         if (proton) command += "PROTONPATH=" + shellWord(*proton) + " ";
-        return {WineLauncher::Umu, command + "umu-run " + exe};
+        // umu's default verb waits for every program of the prefix to end first.
+        command += "PROTON_VERB=runinprefix " + protonSync(wine);
+        return {WineLauncher::Umu, command + shellWord(wine.umuRun) + " " + exe, ""};
     }
     std::optional<std::string> appId;
     for (const std::optional<std::string>& id : {wine.steamAppId, wine.steamCompatAppId}) {
         if (!appId && id && allDigits(*id)) appId = id;
     }
     if (!appId) appId = compatDataAppId(wine.prefix);
-    if (appId) return {WineLauncher::Steam, "protontricks-launch --appid " + *appId + " " + exe};
-    if (const std::optional<std::string> bottle = bottleName(wine.prefix)) {
-        const std::string run = "run -b " + shellWord(*bottle) + " -e " + exe;
-        if (wine.prefix.find(kBottlesFlatpak) != std::string::npos) {
-            return {WineLauncher::BottlesFlatpak,
-                    "flatpak run --command=bottles-cli com.usebottles.bottles " + run};
+    if (appId) {
+        // Outside its container, which would have a process namespace of its own.
+        return {WineLauncher::Steam,
+                protonSync(wine) + "protontricks-launch --no-bwrap --appid " + *appId + " " + exe,
+                "Use the native protontricks: its Flatpak runs in a sandbox of its own and "
+                "cannot reach a running game. "};
+    }
+    if (isBottle(wine.prefix)) {
+        if (!wine.bottleName) {
+            LaunchCommand command = directWine(wine, exe);
+            command.before = "The bottle's name cannot be read (" + wine.bottleNameFault +
+                             "), so this runs the bottle's own Wine in its prefix. ";
+            return command;
         }
-        return {WineLauncher::Bottles, "bottles-cli " + run};
+        // Joined to its option, so that no name is read as an option of its own.
+        const std::string run = "run --bottle=" + shellWord(*wine.bottleName) + " -e " + exe;
+        if (!bottlesFlatpakHome(wine.prefix)) {
+            return {WineLauncher::Bottles, "bottles-cli " + run, ""};
+        }
+        LaunchCommand command{WineLauncher::BottlesFlatpak,
+                              "flatpak run --command=bottles-cli com.usebottles.bottles " + run,
+                              ""};
+        if (wine.flatpakReachesProgram == false) {
+            command.before =
+                "The Flatpak of Bottles reaches only its own folders and those "
+                "granted to it: first run flatpak override --user --filesystem=" +
+                shellWord(folderOf(exeHostPath)) +
+                " com.usebottles.bottles and restart the game, or copy Quenlark "
+                "into the bottle's drive_c (" +
+                withoutTrailingSlashes(wine.prefix) + "/drive_c) and run it from there. ";
+        }
+        return command;
     }
-    if (wine.loaderIsOwn || !wine.loader) {
-        return {WineLauncher::SystemWine, inPrefix(wine) + "wine " + exe};
-    }
-    const WineLauncher launcher = wine.loader->find(kLutrisRunners) != std::string::npos
-                                      ? WineLauncher::Lutris
-                                      : WineLauncher::WineBuild;
-    return {launcher, inPrefix(wine) + shellWord(*wine.loader) + " " + exe};
+    return directWine(wine, exe);
 }
 
 const char* launcherWord(WineLauncher launcher) {

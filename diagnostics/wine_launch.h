@@ -17,6 +17,25 @@ struct EngineWine {
     std::optional<std::string> steamCompatAppId;  // STEAM_COMPAT_APP_ID
     std::optional<std::string> protonPath;        // PROTONPATH
     std::optional<std::string> umuId;             // UMU_ID
+    // The sync options a client must share with the engine's wineserver: a Wine run
+    // directly needs WINEESYNC and WINEFSYNC as the engine has them; Proton sets those
+    // itself from PROTON_NO_ESYNC, PROTON_NO_FSYNC and PROTON_USE_NTSYNC.
+    std::optional<std::string> wineEsync;        // WINEESYNC
+    std::optional<std::string> wineFsync;        // WINEFSYNC
+    std::optional<std::string> protonNoEsync;    // PROTON_NO_ESYNC
+    std::optional<std::string> protonNoFsync;    // PROTON_NO_FSYNC
+    std::optional<std::string> protonUseNtsync;  // PROTON_USE_NTSYNC
+
+    // A bottle of Bottles: its name as bottles-cli knows it (the `Name:` of its
+    // bottle.yml), or, when that cannot be read, why not.
+    std::optional<std::string> bottleName;
+    std::string bottleNameFault;
+    // Whether the Flatpak of Bottles reaches the folder of the program to run; nothing
+    // when that cannot be told.
+    std::optional<bool> flatpakReachesProgram;
+    // The umu-run that started the engine, as a host path, or "umu-run" when none can be
+    // told (the one on the player's PATH).
+    std::string umuRun = "umu-run";
 };
 
 enum class WineLauncher {
@@ -32,6 +51,9 @@ enum class WineLauncher {
 struct LaunchCommand {
     WineLauncher launcher = WineLauncher::SystemWine;
     std::string command;  // one line for bash, each outside word quoted by shellWord
+    // What the player must know or do before the command works, as sentences that end
+    // in a blank; empty when nothing.
+    std::string before;
 };
 
 // The Wine loader of a process: its WINELOADER when that is an absolute path, else the
@@ -40,7 +62,14 @@ struct LaunchCommand {
 std::optional<std::string> engineLoader(const std::optional<std::string>& wineLoaderVariable,
                                         const std::optional<std::string>& runningProgram);
 
-// The command that runs `exeHostPath` in the engine's prefix under the engine's Wine.
+// Whether a prefix is a bottle of Bottles: its own folder right below "bottles/bottles/".
+bool isBottle(std::string_view prefix);
+// The home of a bottle of Bottles' Flatpak, the folder that holds its
+// ".var/app/com.usebottles.bottles/"; nothing for any other prefix.
+std::optional<std::string> bottlesFlatpakHome(std::string_view prefix);
+
+// The command that runs `exeHostPath` in the engine's prefix under the engine's Wine or
+// launcher, with what the engine's wineserver needs of a client.
 LaunchCommand launchCommand(const EngineWine& wine, const std::string& exeHostPath);
 
 // "wine", "wine-build", "lutris", "steam", "bottles", "bottles-flatpak", "umu".

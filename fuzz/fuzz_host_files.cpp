@@ -1,7 +1,8 @@
 // The host's files that the search beyond the session reads, as any bytes: a port file,
-// a user.cfg, a process's environment and command line, an fdinfo entry and the kernel's
-// TCP tables. Every parser must take them without a crash, and what each gives must be
-// what its input holds; shown in a row, such text starts no line of its own.
+// a user.cfg, a process's environment, command line and status, an fdinfo entry, the
+// kernel's TCP tables, a bottle.yml and a Flatpak's keyfile. Every parser must take them
+// without a crash, and what each gives must be what its input holds; shown in a row, such
+// text starts no line of its own.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/host_proc.h"
+#include "diagnostics/launcher_files.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/loopback_listeners.h"
 #include "diagnostics/shown_row.h"
@@ -46,6 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(argument->find('\0') == std::string::npos);
     }
     (void)fdinfoInode(text);
+
+    const BottleName bottle = bottleConfigName(read);
+    FUZZ_CHECK(bottle.name.has_value() != !bottle.fault.empty());
+    FUZZ_CHECK(!bottle.name || (!bottle.name->empty() && text.find("Name:") != std::string::npos));
+    std::vector<std::string> granted;
+    for (const std::string& entry : flatpakFilesystems(text)) {
+        FUZZ_CHECK(!entry.empty() && text.find(entry) != std::string::npos);
+        granted.push_back(entry);
+    }
+    (void)flatpakGrants(granted, "/home/p", "/home/p/" + name);
+    if (const std::optional<std::uint32_t> parent = statusParentPid(text)) {
+        FUZZ_CHECK(*parent != 0 && text.find("PPid:") != std::string::npos);
+    }
+    if (const std::optional<std::string> umuRun = umuRunOf(read)) {
+        FUZZ_CHECK(umuRun->starts_with('/') && text.find(*umuRun) != std::string::npos);
+    }
 
     // Shown, host text holds no control byte: a line feed in it can start no line of its own.
     const std::string shown = shownText(text, TextKind::Host);

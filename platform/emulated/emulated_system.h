@@ -173,6 +173,7 @@ public:
             Silent,                // accepts, reads, never answers nor closes
             Endless,               // sends `reply` over and over and never closes
             AnswerWithoutClosing,  // sends `reply`, then keeps the connection open
+            Reset,                 // reads the request and resets the connection
         };
         Behaviour behaviour = Behaviour::Answer;
         std::string reply;

@@ -30,8 +30,6 @@ std::vector<std::string> EmulatedSystem::tcpRequests(std::uint16_t port) const {
 
 // ---- SystemApi ----
 
-// ---- SystemApi ----
-
 // The exchanges run side by side: the clock moves on by the longest wait among them.
 // Targets past the number open at once start as earlier ones end, and one whose turn
 // comes after the deadline does not start.
@@ -88,6 +86,8 @@ std::vector<TcpExchange> EmulatedSystem::tcpExchanges(std::span<const TcpTarget>
                         return {TcpOutcome::TooLong, kept(peer.reply)};
                     }
                     return {TcpOutcome::TimedOut, peer.reply};
+                // A reset reads as a close: the peer is gone, and it sent nothing.
+                case Behaviour::Reset: return {TcpOutcome::Closed, ""};
                 case Behaviour::Refuse: break;
             }
             return {TcpOutcome::Refused, ""};

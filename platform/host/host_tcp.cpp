@@ -1,8 +1,6 @@
-// The host system's TCP exchanges: POSIX sockets, non-blocking, all driven by one poll
-// loop on this thread and bounded by one deadline. Each connects to the one loopback
-// address its target names.
+// The host system's TCP exchanges: the exchange engine over POSIX sockets, non-blocking,
+// waited on with poll. Each connects to the one loopback address its target names.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,23 +8,37 @@
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "platform/host/host_system.h"
+#include "platform/tcp_exchange_engine.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The milliseconds left until the deadline, rounded up, 0 once it has passed.
-int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+// What a failed call's errno says.
+SocketStatus statusOf(int error) {
+    switch (error) {
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EINPROGRESS: return SocketStatus::WouldBlock;
+        case ECONNREFUSED: return SocketStatus::Refused;
+        // The address cannot be reached from here at all; a kernel without IPv6 has no
+        // socket of that family to give.
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case EADDRNOTAVAIL:
+        case EAFNOSUPPORT: return SocketStatus::Unreachable;
+        case ECONNRESET:
+        case ECONNABORTED:
+        case EPIPE: return SocketStatus::Reset;
+        default: return SocketStatus::Failed;
+    }
 }
 
-// A connect that fails because the address cannot be reached from here at all.
-bool unreachable(int error) {
-    return error == ENETUNREACH || error == EHOSTUNREACH || error == EADDRNOTAVAIL ||
-           error == EAFNOSUPPORT;
+int descriptor(TcpSockets::Socket socket) {
+    return static_cast<int>(socket);
 }
 
 // Connects to the target's own address: 127.0.0.1, or [::1].
@@ -45,132 +57,81 @@ int connectTo(int fd, const TcpTarget& target) {
     return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
-// One exchange as the loop drives it.
-struct Exchange {
-    enum class Step { Waiting, Connecting, Sending, Receiving, Done };
-    Step step = Step::Waiting;
-    int fd = -1;
-    std::size_t sent = 0;
-    TcpExchange result{TcpOutcome::NotStarted, ""};
-};
-
-class ExchangeLoop {
+class PosixSockets final : public TcpSockets {
 public:
-    ExchangeLoop(const std::string& request, std::size_t maxReply)
-        : request_(request), maxReply_(maxReply) {}
-
-    // Opens the socket and starts the connect; the exchange is Done at once when that fails.
-    void start(Exchange& exchange, const TcpTarget& target) {
+    SocketStatus open(const TcpTarget& target, Socket& socket) override {
+        socket = kNoSocket;
         const int family = target.address == LoopbackAddress::Ipv6 ? AF_INET6 : AF_INET;
-        exchange.fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (exchange.fd < 0) {
-            // A kernel without IPv6 has no socket of that family to give.
-            finish(exchange, errno == EAFNOSUPPORT ? TcpOutcome::Unreachable : TcpOutcome::Failed);
-            return;
+        const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return errno == EAFNOSUPPORT ? SocketStatus::Unreachable : SocketStatus::Failed;
         }
-        if (connectTo(exchange.fd, target) == 0) {
-            exchange.step = Exchange::Step::Sending;
-            send(exchange);
-        } else if (errno == EINPROGRESS) {
-            exchange.step = Exchange::Step::Connecting;
+        if (connectTo(fd, target) == 0) {
+            socket = static_cast<Socket>(fd);
+            return SocketStatus::Done;
+        }
+        const SocketStatus status = statusOf(errno);
+        if (status == SocketStatus::WouldBlock) {
+            socket = static_cast<Socket>(fd);
         } else {
-            finishConnect(exchange, errno);
+            ::close(fd);
         }
+        return status;
     }
 
-    // What the exchange waits for, for poll.
-    static short eventsOf(const Exchange& exchange) {
-        return exchange.step == Exchange::Step::Receiving ? POLLIN : POLLOUT;
+    SocketStatus connectResult(Socket socket) override {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(descriptor(socket), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            return SocketStatus::Failed;
+        }
+        return error == 0 ? SocketStatus::Done : statusOf(error);
     }
 
-    // Moves the exchange on after poll said it is ready (or failed).
-    void advance(Exchange& exchange, short revents) {
-        if (exchange.step == Exchange::Step::Connecting) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (::getsockopt(exchange.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-                finish(exchange, TcpOutcome::Failed);
-                return;
+    SocketStatus send(Socket socket, const char* data, std::size_t size,
+                      std::size_t& sent) override {
+        for (;;) {
+            const ssize_t wrote = ::send(descriptor(socket), data, size, MSG_NOSIGNAL);
+            if (wrote >= 0) {
+                sent = static_cast<std::size_t>(wrote);
+                return wrote > 0 ? SocketStatus::Done : SocketStatus::Failed;
             }
-            if (error != 0) {
-                finishConnect(exchange, error);
-                return;
+            if (errno != EINTR) return statusOf(errno);
+        }
+    }
+
+    SocketStatus receive(Socket socket, char* buffer, std::size_t size, std::size_t& got) override {
+        for (;;) {
+            const ssize_t read = ::recv(descriptor(socket), buffer, size, 0);
+            if (read >= 0) {
+                got = static_cast<std::size_t>(read);
+                return SocketStatus::Done;
             }
-            if ((revents & POLLOUT) == 0) return;
-            exchange.step = Exchange::Step::Sending;
-            send(exchange);
-        } else if (exchange.step == Exchange::Step::Sending) {
-            send(exchange);
-        } else if (exchange.step == Exchange::Step::Receiving) {
-            receive(exchange);
+            if (errno != EINTR) return statusOf(errno);
         }
     }
 
-    // The deadline passed: what came so far is the answer.
-    static void timeOut(Exchange& exchange) {
-        if (exchange.step == Exchange::Step::Waiting) return;  // stays NotStarted
-        if (exchange.step != Exchange::Step::Done) finish(exchange, TcpOutcome::TimedOut);
-    }
+    void close(Socket socket) override { ::close(descriptor(socket)); }
 
-    static void finish(Exchange& exchange, TcpOutcome outcome) {
-        exchange.result.outcome = outcome;
-        exchange.step = Exchange::Step::Done;
-        if (exchange.fd >= 0) ::close(exchange.fd);
-        exchange.fd = -1;
-    }
-
-private:
-    static void finishConnect(Exchange& exchange, int error) {
-        if (error == ECONNREFUSED) {
-            finish(exchange, TcpOutcome::Refused);
-        } else {
-            finish(exchange, unreachable(error) ? TcpOutcome::Unreachable : TcpOutcome::Failed);
+    bool wait(std::span<Wait> waits, std::uint32_t timeoutMs) override {
+        std::vector<pollfd> ready;
+        ready.reserve(waits.size());
+        for (const Wait& wait : waits) {
+            const short events = wait.waitsFor == Wait::For::Receive ? POLLIN : POLLOUT;
+            ready.push_back({descriptor(wait.socket), events, 0});
         }
-    }
-
-    void send(Exchange& exchange) {
-        while (exchange.sent < request_.size()) {
-            const ssize_t wrote = ::send(exchange.fd, request_.data() + exchange.sent,
-                                         request_.size() - exchange.sent, MSG_NOSIGNAL);
-            if (wrote > 0) {
-                exchange.sent += static_cast<std::size_t>(wrote);
-            } else if (wrote < 0 && errno == EINTR) {
-                continue;
-            } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                return;  // room comes later
-            } else {
-                finish(exchange, TcpOutcome::Failed);
-                return;
+        const int count = ::poll(ready.data(), ready.size(), static_cast<int>(timeoutMs));
+        if (count < 0) return errno == EINTR;
+        for (std::size_t i = 0; i < waits.size(); ++i) {
+            const short revents = ready[i].revents;
+            if ((revents & (POLLIN | POLLOUT)) != 0) {
+                waits[i].ready = Wait::Ready::Ready;
+            } else if (revents != 0) {
+                waits[i].ready = Wait::Ready::Failed;
             }
         }
-        exchange.step = Exchange::Step::Receiving;
+        return true;
     }
-
-    void receive(Exchange& exchange) {
-        char chunk[16 * 1024];
-        const ssize_t got = ::recv(exchange.fd, chunk, sizeof chunk, 0);
-        if (got == 0) {
-            finish(exchange, TcpOutcome::Closed);
-            return;
-        }
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return;
-            // A reset after the reply still ends the exchange: the peer is gone.
-            finish(exchange, errno == ECONNRESET ? TcpOutcome::Closed : TcpOutcome::Failed);
-            return;
-        }
-        std::string& reply = exchange.result.reply;
-        const std::size_t room = maxReply_ - reply.size();
-        if (static_cast<std::size_t>(got) > room) {
-            reply.append(chunk, room);
-            finish(exchange, TcpOutcome::TooLong);
-            return;
-        }
-        reply.append(chunk, static_cast<std::size_t>(got));
-    }
-
-    const std::string& request_;
-    std::size_t maxReply_;
 };
 
 }  // namespace
@@ -178,44 +139,7 @@ private:
 std::vector<TcpExchange> HostSystem::tcpExchanges(std::span<const TcpTarget> targets,
                                                   const std::string& request, std::size_t maxReply,
                                                   std::uint32_t timeoutMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<Exchange> exchanges(targets.size());
-    ExchangeLoop loop(request, maxReply);
-    std::size_t next = 0;  // the first exchange not started yet
-    for (;;) {
-        // Fill the free slots, in the targets' order.
-        std::size_t open = 0;
-        for (const Exchange& exchange : exchanges) {
-            if (exchange.fd >= 0) ++open;
-        }
-        while (next < exchanges.size() && open < kTcpExchangesAtOnce && Clock::now() < deadline) {
-            loop.start(exchanges[next], targets[next]);
-            if (exchanges[next].fd >= 0) ++open;
-            ++next;
-        }
-        std::vector<pollfd> ready;
-        std::vector<Exchange*> polled;
-        for (Exchange& exchange : exchanges) {
-            if (exchange.fd < 0) continue;
-            ready.push_back({exchange.fd, ExchangeLoop::eventsOf(exchange), 0});
-            polled.push_back(&exchange);
-        }
-        if (ready.empty() && next == exchanges.size()) break;
-        if (Clock::now() >= deadline) break;
-        const int count = ::poll(ready.data(), ready.size(), remainingMs(deadline));
-        if (count < 0 && errno != EINTR) {
-            for (Exchange* exchange : polled) ExchangeLoop::finish(*exchange, TcpOutcome::Failed);
-            continue;
-        }
-        for (std::size_t i = 0; i < ready.size(); ++i) {
-            if (ready[i].revents != 0) loop.advance(*polled[i], ready[i].revents);
-        }
-    }
-    std::vector<TcpExchange> results;
-    results.reserve(exchanges.size());
-    for (Exchange& exchange : exchanges) {
-        ExchangeLoop::timeOut(exchange);
-        results.push_back(std::move(exchange.result));
-    }
-    return results;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    PosixSockets sockets;
+    return runTcpExchanges(sockets, targets, request, maxReply, deadline);
 }

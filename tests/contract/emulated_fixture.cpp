@@ -91,3 +91,28 @@ std::string EmulatedFixture::hostDirectory() {
 void EmulatedFixture::writeHostFile(const std::string& hostPath, const std::string& contents) {
     model_.addHostFile(hostPath, contents);
 }
+
+std::uint16_t EmulatedFixture::tcpPeer(TcpPeerKind kind) {
+    using Behaviour = EmulatedSystem::TcpPeer::Behaviour;
+    const std::uint16_t port = nextPort_++;
+    switch (kind) {
+        case TcpPeerKind::Answer:
+            model_.listenOnTcp(port, {Behaviour::Answer, kTcpPeerReply});
+            break;
+        case TcpPeerKind::Close: model_.listenOnTcp(port, {Behaviour::Answer, ""}); break;
+        case TcpPeerKind::Reset:
+        case TcpPeerKind::ResetAtOnce: model_.listenOnTcp(port, {Behaviour::Reset, ""}); break;
+        case TcpPeerKind::Silent: model_.listenOnTcp(port, {Behaviour::Silent, ""}); break;
+        case TcpPeerKind::TooLong:
+            model_.listenOnTcp(
+                port, {Behaviour::AnswerWithoutClosing, std::string(kTcpPeerTooLongBytes, 'x')});
+            break;
+    }
+    return port;
+}
+
+std::string EmulatedFixture::tcpRequests(std::uint16_t port) {
+    std::string requests;
+    for (const std::string& request : model_.tcpRequests(port)) requests += request;
+    return requests;
+}

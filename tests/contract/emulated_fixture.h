@@ -40,6 +40,8 @@ public:
     std::string hostDirectory() override;
     void writeHostFile(const std::string& hostPath, const std::string& contents) override;
     std::uint16_t closedTcpPort() override { return 20001; }
+    std::uint16_t tcpPeer(TcpPeerKind kind) override;
+    std::string tcpRequests(std::uint16_t port) override;
 
     EmulatedSystem& model() { return model_; }
 
@@ -50,4 +52,5 @@ private:
 
     EmulatedSystem model_;
     std::uint64_t directories_ = 0;
+    std::uint16_t nextPort_ = 20002;
 };

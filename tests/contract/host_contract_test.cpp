@@ -3,7 +3,10 @@
 // system with a host half: the model, HostSystem natively, and Win32System under Wine.
 // Real Windows has no host to reach: there every host operation answers nothing.
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <regex>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -177,6 +180,87 @@ TYPED_TEST(HostContract, NothingListeningRefusesEachExchangeInItsOwnPlace) {
     EXPECT_EQ(answers,
               (std::vector<TcpExchange>{{TcpOutcome::Refused, ""}, {TcpOutcome::Refused, ""}}));
     EXPECT_EQ(this->system().tcpExchanges({}, "rscr\n", 1024, 2000), std::vector<TcpExchange>{});
+}
+
+const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
+
+// Each way a peer can leave an exchange, side by side in one call, each answer in its own
+// place. A reset before any reply reads as the close it stands for, whichever call of the
+// exchange meets it.
+TYPED_TEST(HostContract, EachExchangeEndsAsItsPeerLeavesIt) {
+    struct Case {
+        TcpPeerKind kind;
+        TcpExchange answer;
+    };
+    const Case cases[] = {
+        {TcpPeerKind::Answer, {TcpOutcome::Closed, kTcpPeerReply}},
+        {TcpPeerKind::Close, {TcpOutcome::Closed, ""}},
+        {TcpPeerKind::Reset, {TcpOutcome::Closed, ""}},
+        {TcpPeerKind::Silent, {TcpOutcome::TimedOut, ""}},
+        {TcpPeerKind::TooLong, {TcpOutcome::TooLong, std::string(1000, 'x')}},
+        {TcpPeerKind::Answer, {TcpOutcome::Closed, kTcpPeerReply}},
+    };
+    std::vector<TcpTarget> targets;
+    std::vector<TcpExchange> expected;
+    for (const Case& c : cases) {
+        targets.push_back({LoopbackAddress::Ipv4, this->fixture.tcpPeer(c.kind)});
+        expected.push_back(c.answer);
+    }
+    // Silent ones wait out the one deadline together, not one each.
+    const TcpTarget silent = targets[3];
+    targets.insert(targets.end(), 9, silent);
+    expected.insert(expected.end(), 9, {TcpOutcome::TimedOut, ""});
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(this->system().tcpExchanges(targets, kRequest, 1000, 500), expected);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if constexpr (!std::is_same_v<TypeParam, EmulatedFixture>) {
+        EXPECT_GE(took, std::chrono::milliseconds(500));
+        EXPECT_LT(took, std::chrono::milliseconds(2500));
+    }
+    // The request went whole to each peer (the silent ones here take it unread).
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].kind == TcpPeerKind::Silent) continue;
+        EXPECT_EQ(this->fixture.tcpRequests(targets[i].port), kRequest) << i;
+    }
+}
+
+// A reset alone, again and again, once the request is read and before: whether it meets
+// the send, the wait or the receive, it is a close.
+TYPED_TEST(HostContract, AResetBeforeAnyReplyIsAlwaysAClose) {
+    for (const TcpPeerKind kind : {TcpPeerKind::Reset, TcpPeerKind::ResetAtOnce}) {
+        const TcpTarget target{LoopbackAddress::Ipv4, this->fixture.tcpPeer(kind)};
+        for (int round = 0; round < 20; ++round) {
+            EXPECT_EQ(this->system().tcpExchanges(std::span(&target, 1), kRequest, 1000, 2000),
+                      (std::vector<TcpExchange>{{TcpOutcome::Closed, ""}}))
+                << static_cast<int>(kind) << " " << round;
+        }
+    }
+}
+
+// More targets than are open at once: the rest start as slots come free, and those whose
+// turn comes after the deadline do not start at all. Past the 64 that one Winsock select
+// holds, on every system.
+TYPED_TEST(HostContract, ExchangesPastTheSlotsStartAsOthersEndOrNotAtAll) {
+    const TcpTarget silent{LoopbackAddress::Ipv4, this->fixture.tcpPeer(TcpPeerKind::Silent)};
+    const TcpTarget answering{LoopbackAddress::Ipv4, this->fixture.tcpPeer(TcpPeerKind::Answer)};
+    std::vector<TcpTarget> targets(kTcpExchangesAtOnce, silent);
+    targets.push_back(answering);
+    targets.push_back(silent);
+
+    std::vector<TcpExchange> expected(kTcpExchangesAtOnce, {TcpOutcome::TimedOut, ""});
+    expected.resize(kTcpExchangesAtOnce + 2, {TcpOutcome::NotStarted, ""});
+    EXPECT_EQ(this->system().tcpExchanges(targets, kRequest, 1024, 300), expected);
+    EXPECT_EQ(this->fixture.tcpRequests(answering.port), "");
+
+    // With an answering peer among the first, its slot comes free for the next in time.
+    std::vector<TcpTarget> freed(kTcpExchangesAtOnce - 1, silent);
+    freed.insert(freed.begin(), answering);
+    freed.push_back(answering);
+    std::vector<TcpExchange> answers(kTcpExchangesAtOnce - 1, {TcpOutcome::TimedOut, ""});
+    answers.insert(answers.begin(), {TcpOutcome::Closed, kTcpPeerReply});
+    answers.push_back({TcpOutcome::Closed, kTcpPeerReply});
+    EXPECT_EQ(this->system().tcpExchanges(freed, kRequest, 1024, 1000), answers);
 }
 
 }  // namespace

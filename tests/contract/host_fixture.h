@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback_peer.h"
 #include "platform/host/host_system.h"
 #include "session_fixture.h"
 
@@ -61,10 +62,13 @@ public:
         if (!bound) throw std::runtime_error("bind");
         return ntohs(address.sin_port);
     }
+    std::uint16_t tcpPeer(TcpPeerKind kind) { return peers_.add(kind); }
+    std::string tcpRequests(std::uint16_t port) { return peers_.requests(port); }
 
 private:
     HostSystem host_;
     std::vector<std::string> folders_;
+    LoopbackPeers peers_;
 };
 
 #endif

@@ -19,6 +19,19 @@ inline constexpr const char* kContractHostDirectory = "/tmp/quenlark-contract-";
 
 enum class ObjectKind { Mutex, Event, Mapping };
 
+// How a TCP peer of a fixture's treats each connection once it has read the request
+// (the lines up to "rscr\n").
+enum class TcpPeerKind {
+    Answer,       // sends kTcpPeerReply and closes
+    Close,        // closes without a reply
+    Reset,        // resets the connection without a reply
+    ResetAtOnce,  // resets each connection as it takes it, before reading anything
+    Silent,       // reads nothing, never answers nor closes
+    TooLong,      // sends kTcpPeerTooLongBytes bytes and keeps the connection open
+};
+inline constexpr const char* kTcpPeerReply = "DiagnosticTest";
+inline constexpr std::size_t kTcpPeerTooLongBytes = 8192;
+
 struct RunningProcess {
     std::uint32_t pid = 0;
     std::u16string exeName;  // as a snapshot lists it
@@ -89,4 +102,8 @@ public:
     virtual void writeHostFile(const std::string& hostPath, const std::string& contents) = 0;
     // A TCP port of 127.0.0.1 on which nothing listens.
     virtual std::uint16_t closedTcpPort() = 0;
+    // A port of 127.0.0.1 with a peer of that kind listening on it for the fixture's life,
+    // and every request its peer took, one after the other.
+    virtual std::uint16_t tcpPeer(TcpPeerKind kind) = 0;
+    virtual std::string tcpRequests(std::uint16_t port) = 0;
 };

@@ -3,10 +3,13 @@
 // mutex, and a child process. Everything is closed, ended or deleted with the fixture.
 #pragma once
 
+#include <winsock2.h>
+// windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
 #include <windows.h>
 
 #include <thread>
 
+#include "loopback_peer.h"
 #include "platform/win32/win32_system.h"
 #include "session_fixture.h"
 
@@ -49,6 +52,8 @@ public:
     std::string hostDirectory() override;
     void writeHostFile(const std::string& hostPath, const std::string& contents) override;
     std::uint16_t closedTcpPort() override;
+    std::uint16_t tcpPeer(TcpPeerKind kind) override { return peers_.add(kind); }
+    std::string tcpRequests(std::uint16_t port) override { return peers_.requests(port); }
 
 private:
     // Keeps a handle the fixture created; throws when creating it failed.
@@ -69,4 +74,5 @@ private:
     std::vector<std::string> hostFiles_;        // as Z: paths, deleted with the fixture
     std::vector<std::string> files_;            // the session's own files, likewise
     std::vector<std::string> hostDirectories_;  // likewise, after the files
+    LoopbackPeers peers_;
 };

@@ -5,10 +5,6 @@
 #if defined(__linux__)
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "host_support.h"
 #include "platform/host/host_system.h"
 #include "tests/support/host_filter_system.h"
 #include "tests/support/linux_engine_texts.h"
@@ -128,36 +125,27 @@ TEST(HostEngines, AProgramOnTheOtherAddressOfLc2esPortIsNotConnectedTo) {
 // mebibyte of other variables, then WINEPREFIX: the prefix named is its WINEPREFIX, read
 // whole, never $HOME/.wine.
 TEST(HostEngines, AnEngineWhoseWineprefixComesAfterAMebibyteIsInThatPrefix) {
-    namespace fs = std::filesystem;
-    std::string folder = (fs::temp_directory_path() / "quenlark-env-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const TempFolder folder("quenlark-env-");
+    ASSERT_FALSE(folder.path().empty());
     std::vector<std::string> environment = {"HOME=/home/player"};
     // No one string may pass 128 KiB: the padding comes in pieces.
     for (int i = 0; i < 11; ++i) {
         environment.push_back("PADDING" + std::to_string(i) + "=" + std::string(100 * 1024, 'x'));
     }
     environment.push_back("WINEPREFIX=/home/player/Games/ds");
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string argv0 = folder + "/engine.exe";
-    std::string seconds = "30";
-    char* argv[] = {argv0.data(), seconds.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, envp.data()), 0);
+    const Child engine(spawnWithEnvironment(
+        "/bin/sleep", {(folder.path() / "engine.exe").string(), "30"}, environment));
+    ASSERT_GT(engine.pid(), 0);
 
     HostSystem host;
-    HostFilterSystem system(host, folder + "/");
+    HostFilterSystem system(host, folder.path().string() + "/");
     DiagnosticRunner runner(system);
     runner.checkHostEngines();
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    fs::remove_all(folder);
 
     ASSERT_EQ(runner.results.size(), 1u);
     EXPECT_EQ(runner.results[0].testName, "Engine in Another Wine Prefix");
     EXPECT_EQ(runner.results[0].details,
-              "engine.exe (PID " + std::to_string(pid) +
+              "engine.exe (PID " + std::to_string(engine.pid()) +
                   ") in prefix /home/player/Games/ds; this tool runs outside Wine");
     // The command the advice ends with names that prefix.
     EXPECT_NE(runner.results[0].recommendation.find("WINEPREFIX=/home/player/Games/ds "),

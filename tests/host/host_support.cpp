@@ -1,6 +1,7 @@
 #include "host_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <system_error>
+
+#include "tests/support/started_image.h"
 
 extern char** environ;
 
@@ -30,16 +33,43 @@ Child::~Child() {
     }
 }
 
+namespace {
+
+// The strings as posix_spawn takes them: pointers to each, then a null.
+std::vector<char*> nullEnded(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (const std::string& text : strings) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const posix_spawn_file_actions_t* actions, char* const* environment) {
+    const std::vector<char*> argv = nullEnded(arguments);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), environment) != 0) {
+        return 0;
+    }
+    if (const std::string notSetUp = waitForStartedImage(pid, environment); !notSetUp.empty()) {
+        ADD_FAILURE() << program << ": " << notSetUp;
+        ::kill(pid, SIGKILL);
+        waitFor(pid);
+        return 0;
+    }
+    return pid;
+}
+
+}  // namespace
+
 pid_t spawnProcess(const std::string& program, const std::vector<std::string>& arguments,
                    const posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), environ) != 0) return 0;
-    return pid;
+    return spawn(program, arguments, actions, environ);
+}
+
+pid_t spawnWithEnvironment(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
+    const std::vector<char*> envp = nullEnded(environment);
+    return spawn(program, arguments, nullptr, envp.data());
 }
 
 pid_t spawnWithOutput(const std::string& program, const std::vector<std::string>& arguments,

@@ -37,10 +37,15 @@ private:
 };
 
 // Starts `program` with `arguments` (argv[0] included) and the file actions given, if
-// any; 0 when it cannot be started. posix_spawn returns once the new image runs, so the
-// child is listed under its name at once.
+// any, and returns once the child's command line and environment can be read in /proc
+// (or it has ended), so that a process list read next finds it whole. 0 when it cannot be
+// started, or (a test failure that says why) when its image is still not set up after 5 s.
 pid_t spawnProcess(const std::string& program, const std::vector<std::string>& arguments,
                    const posix_spawn_file_actions_t* actions = nullptr);
+
+// The same with `environment` ("NAME=value" each) as its whole environment.
+pid_t spawnWithEnvironment(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment);
 
 // The same with standard output on `output` (a descriptor; -1 leaves it as it is).
 pid_t spawnWithOutput(const std::string& program, const std::vector<std::string>& arguments,

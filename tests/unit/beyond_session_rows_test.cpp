@@ -9,6 +9,7 @@
 
 #include "diagnostics/beyond_session_texts.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/registry_value.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "tests/support/known_game_rows.h"
@@ -92,10 +93,9 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
              kFollowLc2e,
          "lc2e has no shared memory; a bridge hosts it under a game name of its own" + kFollowLc2e,
          "lc2e takes CAOS on a TCP port, not through shared memory" + kFollowLc2e},
+        // The bridge's Default Game row is told of in BridgeDefaultGame below.
         {Finding::Lc2eAndBridge,
-         "The engine is the Linux lc2e, which this session cannot see" + kFollowLc2e,
-         "lc2e keeps no registry values; a bridge sets Default Game for Windows tools" +
-             kFollowLc2e,
+         "The engine is the Linux lc2e, which this session cannot see" + kFollowLc2e, "",
          "lc2e has no shared memory; a bridge hosts it under a game name of its own" + kFollowLc2e,
          "lc2e takes CAOS on a TCP port, not through shared memory: see Connection Through "
          "Bridge"},
@@ -117,10 +117,13 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
         EXPECT_EQ(process.details, "No engine processes found") << label;
         EXPECT_EQ(process.recommendation, c.process) << label;
         const DiagnosticResult& defaultGame = row(runner, "Registry: Default Game");
-        EXPECT_EQ(defaultGame.details,
-                  "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game")
-            << label;
-        EXPECT_EQ(defaultGame.recommendation, c.defaultGame) << label;
+        if (!c.defaultGame.empty()) {
+            EXPECT_EQ(defaultGame.details,
+                      "Not found: HKCU\\Software\\Gameware Development\\Creatures "
+                      "Engine\\Default Game")
+                << label;
+            EXPECT_EQ(defaultGame.recommendation, c.defaultGame) << label;
+        }
         for (const std::string_view game : knownGameNames) {
             DiagnosticResult expected = sharedMemoryNotFound(game);
             expected.recommendation = c.sharedMemory;
@@ -131,6 +134,73 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
         EXPECT_EQ(connection.recommendation, c.connection) << label;
         EXPECT_TRUE(system.nothingOpen()) << label;
     }
+}
+
+// lc2e with the inverter answering: CPXSHM is named under CyberLife Technology only, so
+// the Default Game row shows that value, and Fix Registry proposes it for Gameware
+// Development, listed, confirmed and written like every fix. Once written, the row finds it.
+TEST(BeyondSessionRows, BridgeDefaultGameIsShownAndProposedForTheKeyThatLacksIt) {
+    EmulatedSystem system;
+    setUp(system, Finding::Lc2eAndBridge);
+    DiagnosticRunner runner(system);
+    runner.runAll();
+
+    EXPECT_EQ(row(runner, "Registry: Default Game"),
+              (DiagnosticResult{"Registry: Default Game",
+                                "Not found: HKCU\\Software\\Gameware Development\\Creatures "
+                                "Engine\\Default Game; HKCU\\Software\\CyberLife "
+                                "Technology\\Creatures Engine\\Default Game: CPXSHM, the "
+                                "bridge to lc2e",
+                                DiagnosticStatus::Warn, DiagnosticCategory::Registry,
+                                "Tools that read the Gameware Development key do not find the "
+                                "bridge: use 'Fix Registry' to set its Default Game to CPXSHM"}));
+    EXPECT_EQ(row(runner, "Registry Mismatch Analysis").details,
+              "Cannot analyze mismatches - actual game name unknown");
+    EXPECT_EQ(row(runner, "Registry Fixes Available"),
+              (DiagnosticResult{"Registry Fixes Available", "1 registry key(s) need updating",
+                                DiagnosticStatus::Warn, DiagnosticCategory::Registry,
+                                "Click 'Fix Registry' button to apply fixes"}));
+    EXPECT_EQ(
+        runner.registryFixes,
+        (std::vector<RegistryFix>{
+            {"Software\\Gameware Development\\Creatures Engine", "Default Game", "", "CPXSHM",
+             "Key not set (Gameware Development tools do not find the bridge CPXSHM)", true}}));
+    // Nothing is written until the fix is applied.
+    std::string value;
+    EXPECT_FALSE(readRegistryValue(system, "Software\\Gameware Development\\Creatures Engine",
+                                   "Default Game", value));
+
+    std::vector<std::string> errors;
+    EXPECT_TRUE(runner.applyRegistryFixes(errors));
+    EXPECT_TRUE(errors.empty());
+    runner.runAll();
+    EXPECT_EQ(row(runner, "Registry: Default Game").details, "Found: CPXSHM");
+    EXPECT_EQ(row(runner, "Registry: Default Game").status, DiagnosticStatus::Pass);
+    EXPECT_TRUE(runner.registryFixes.empty());
+    EXPECT_TRUE(system.nothingOpen());
+}
+
+// Without an answer from the bridge, or with both keys set, the rows stay as they were.
+TEST(BeyondSessionRows, BridgeDefaultGameIsProposedOnlyWhenTheBridgeAnswersAndAKeyLacksIt) {
+    EmulatedSystem silent;
+    setUp(silent, Finding::Lc2e);
+    silent.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
+                             "CPXSHM");
+    DiagnosticRunner unanswered(silent);
+    unanswered.runAll();
+    EXPECT_EQ(row(unanswered, "Registry: Default Game").recommendation,
+              "lc2e keeps no registry values; a bridge sets Default Game for Windows tools" +
+                  kFollowLc2e);
+    EXPECT_TRUE(unanswered.registryFixes.empty());
+
+    EmulatedSystem both;
+    setUp(both, Finding::Lc2eAndBridge);
+    both.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
+                           "CPXSHM");
+    DiagnosticRunner set(both);
+    set.runAll();
+    EXPECT_EQ(row(set, "Registry: Default Game").details, "Found: CPXSHM");
+    EXPECT_TRUE(set.registryFixes.empty());
 }
 
 // Under Wine with nothing beyond the session, or the host unreadable, every row keeps

@@ -2,12 +2,14 @@
 // Linux engine lc2e with every kind of bad port file and peer.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/host_proc.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/forwarding_system.h"
 #include "tests/support/linux_engine_texts.h"
@@ -103,6 +105,13 @@ std::string adviceFor(const std::string& port) {
     return lc2eAdviceFor(static_cast<std::uint16_t>(std::stoi(port)));
 }
 
+// A command line as /proc/PID/cmdline holds it: each argument ends with a zero.
+std::string commandLine(std::initializer_list<std::string> arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += argument + '\0';
+    return text;
+}
+
 // ---- Another Wine prefix ----
 
 TEST(CheckHostEngines, AnEngineInAnotherPrefixGetsOneRowNamingBothPrefixes) {
@@ -130,6 +139,14 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
     const std::string lutrisWine =
         "/home/player/.local/share/lutris/runners/wine/wine-ge-8-26-x86_64/bin/wine";
     const std::string exe = "/home/player/quenlark/quenlark.exe";
+    const std::string bottles = "/home/player/.local/share/bottles/bottles/";
+    const std::string flatpakBottles =
+        "/home/player/.var/app/com.usebottles.bottles/data/bottles/bottles/";
+    const std::string sodaWine = "/home/player/.local/share/bottles/runners/soda-7.0-9/bin/wine";
+    const std::string lutrisUmu = "/home/player/.local/share/lutris/runtime/umu/umu-run";
+    const std::string nativeProtontricks =
+        "Use the native protontricks: its Flatpak runs in a sandbox of its own and cannot reach "
+        "a running game. ";
     struct Case {
         std::string what;
         std::string prefix;
@@ -137,6 +154,9 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         std::string runs;  // where /proc/PID/exe leads; empty: nowhere readable
         std::string launcher;
         std::string command;
+        // The launcher's files and processes: host paths and their contents.
+        std::vector<std::pair<std::string, std::string>> files = {};
+        std::string before = {};  // what the advice says before its usual words
     };
     const Case cases[] = {
         {"the system's Wine, by WINELOADER",
@@ -163,37 +183,110 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
          lutrisWine + "64-preloader",
          "lutris",
          "WINEPREFIX=/home/player/Games/docking-station " + lutrisWine + " " + exe},
+        {"Lutris with esync and fsync, which the client must share",
+         "/home/player/Games/docking-station",
+         {{"WINELOADER", lutrisWine}, {"WINEESYNC", "1"}, {"WINEFSYNC", "1"}},
+         "",
+         "lutris",
+         "WINEPREFIX=/home/player/Games/docking-station WINEESYNC=1 WINEFSYNC=1 " + lutrisWine +
+             " " + exe},
+        {"the system's Wine with esync only",
+         "/home/player/Games/ds",
+         {{"WINEESYNC", "1"}, {"PROTON_NO_ESYNC", "1"}},
+         "",
+         "wine",
+         "WINEPREFIX=/home/player/Games/ds WINEESYNC=1 wine " + exe},
         {"Steam, by SteamAppId",
          steam + "/steamapps/compatdata/1818750/pfx",
          {{"SteamAppId", "1818750"}, {"STEAM_COMPAT_APP_ID", "1818750"}},
          proton + "/files/bin/wine64-preloader",
          "steam",
-         "protontricks-launch --appid 1818750 " + exe},
+         "protontricks-launch --no-bwrap --appid 1818750 " + exe,
+         {},
+         nativeProtontricks},
         {"Steam, by STEAM_COMPAT_APP_ID",
          "/mnt/games/SteamLibrary/steamapps/compatdata/2/pfx",
          {{"STEAM_COMPAT_APP_ID", "1818750"}},
          "",
          "steam",
-         "protontricks-launch --appid 1818750 " + exe},
+         "protontricks-launch --no-bwrap --appid 1818750 " + exe,
+         {},
+         nativeProtontricks},
         {"Steam, by the prefix's path",
          steam + "/steamapps/compatdata/1818750/pfx/",
          {},
          proton + "/files/bin/wine64-preloader",
          "steam",
-         "protontricks-launch --appid 1818750 " + exe},
-        {"Bottles",
-         "/home/player/.local/share/bottles/bottles/Creatures",
-         {{"WINELOADER", "/home/player/.local/share/bottles/runners/soda-7.0-9/bin/wine"}},
+         "protontricks-launch --no-bwrap --appid 1818750 " + exe,
+         {},
+         nativeProtontricks},
+        {"Steam with Proton's sync options, and Proton's own WINEESYNC left to Proton",
+         steam + "/steamapps/compatdata/1818750/pfx",
+         {{"SteamAppId", "1818750"},
+          {"WINEESYNC", "1"},
+          {"PROTON_NO_ESYNC", "1"},
+          {"PROTON_NO_FSYNC", "1"},
+          {"PROTON_USE_NTSYNC", "1"}},
+         "",
+         "steam",
+         "PROTON_NO_ESYNC=1 PROTON_NO_FSYNC=1 PROTON_USE_NTSYNC=1 protontricks-launch --no-bwrap "
+         "--appid 1818750 " +
+             exe,
+         {},
+         nativeProtontricks},
+        {"Bottles, the bottle named by its bottle.yml",
+         bottles + "Creatures-Docking-Station",
+         {{"WINELOADER", sodaWine}, {"WINEESYNC", "1"}},
          "",
          "bottles",
-         "bottles-cli run -b Creatures -e " + exe},
-        {"Bottles as a Flatpak",
-         "/home/player/.var/app/com.usebottles.bottles/data/bottles/bottles/Docking Station",
+         "bottles-cli run --bottle='Creatures Docking Station' -e " + exe,
+         {{bottles + "Creatures-Docking-Station/bottle.yml",
+           "Arch: win64\nCustom_Path: false\nName: Creatures Docking Station\nPath: "
+           "Creatures-Docking-Station\nRunner: soda-7.0-9\n"}}},
+        {"Bottles, a name that looks like an option",
+         bottles + "help",
+         {},
+         "",
+         "bottles",
+         "bottles-cli run --bottle=--help -e " + exe,
+         {{bottles + "help/bottle.yml", "Name: --help\n"}}},
+        {"Bottles without its bottle.yml: the bottle's runner in its prefix",
+         bottles + "Creatures",
+         {{"WINELOADER", sodaWine}, {"WINEESYNC", "1"}},
+         "",
+         "wine-build",
+         "WINEPREFIX=" + bottles + "Creatures WINEESYNC=1 " + sodaWine + " " + exe,
+         {},
+         "The bottle's name cannot be read (" + bottles +
+             "Creatures/bottle.yml cannot be read), so this runs the bottle's own Wine in its "
+             "prefix. "},
+        {"Bottles as a Flatpak, which does not reach this program's folder",
+         flatpakBottles + "Docking Station",
          {},
          "",
          "bottles-flatpak",
-         "flatpak run --command=bottles-cli com.usebottles.bottles run -b 'Docking Station' -e " +
-             exe},
+         "flatpak run --command=bottles-cli com.usebottles.bottles run --bottle='Docking Station' "
+         "-e " +
+             exe,
+         {{flatpakBottles + "Docking Station/bottle.yml", "Name: Docking Station\n"},
+          {"/var/lib/flatpak/app/com.usebottles.bottles/current/active/metadata",
+           "[Application]\nname=com.usebottles.bottles\n\n[Context]\nshared=network;ipc;\n"
+           "filesystems=xdg-data/umu:create;~/Games/umu:create;\n"}},
+         "The Flatpak of Bottles reaches only its own folders and those granted to it: first run "
+         "flatpak override --user --filesystem=/home/player/quenlark com.usebottles.bottles and "
+         "restart the game, or copy Quenlark into the bottle's drive_c (" +
+             flatpakBottles + "Docking Station/drive_c) and run it from there. "},
+        {"Bottles as a Flatpak, granted this program's folder by an override",
+         flatpakBottles + "Docking Station",
+         {},
+         "",
+         "bottles-flatpak",
+         "flatpak run --command=bottles-cli com.usebottles.bottles run --bottle='Docking Station' "
+         "-e " +
+             exe,
+         {{flatpakBottles + "Docking Station/bottle.yml", "Name: Docking Station\n"},
+          {"/home/player/.local/share/flatpak/overrides/com.usebottles.bottles",
+           "[Context]\nfilesystems=/home/player/quenlark;\n"}}},
         {"umu with GE-Proton",
          "/home/player/Games/umu/umu-default",
          {{"UMU_ID", "umu-default"},
@@ -202,15 +295,43 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
           {"STEAM_COMPAT_APP_ID", "0"}},
          geProton + "/files/bin/wine64-preloader",
          "umu",
-         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton + " umu-run " +
-             exe},
+         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix umu-run " + exe},
         {"umu, its Proton told by its Wine",
          "/home/player/Games/umu/umu-default",
          {{"UMU_ID", "umu-default"}},
          geProton + "/files/bin/wine64-preloader",
          "umu",
-         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton + " umu-run " +
-             exe},
+         "WINEPREFIX=/home/player/Games/umu/umu-default PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix umu-run " + exe},
+        {"umu started by an umu-run three processes up, which wins over Lutris' own, with "
+         "Proton's sync options",
+         "/home/player/Games/docking-station",
+         {{"UMU_ID", "umu-default"},
+          {"PROTONPATH", geProton},
+          {"PROTON_NO_FSYNC", "1"},
+          {"WINEFSYNC", "0"}},
+         "",
+         "umu",
+         "WINEPREFIX=/home/player/Games/docking-station PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix PROTON_NO_FSYNC=1 '/home/player/my tools/umu-run' " + exe,
+         {{"/proc/31337/status", "Name:\tengine.exe\nPPid:\t700\n"},
+          {"/proc/700/cmdline", commandLine({geProton + "/files/bin/wine64", "C:\\steam.exe"})},
+          {"/proc/700/status", "Name:\twine64\nPPid:\t600\n"},
+          {"/proc/600/cmdline", commandLine({"python3", geProton + "/proton", "runinprefix"})},
+          {"/proc/600/status", "Name:\tpython3\nPPid:\t500\n"},
+          {"/proc/500/cmdline",
+           commandLine({"/usr/bin/python3", "/home/player/my tools/umu-run", exe})},
+          {"/proc/500/status", "Name:\tumu-run\nPPid:\t1\n"},
+          {lutrisUmu, ""}}},
+        {"umu whose ancestors cannot be read, and Lutris' umu-run under its HOME",
+         "/home/player/Games/docking-station",
+         {{"UMU_ID", "umu-default"}, {"PROTONPATH", geProton}},
+         "",
+         "umu",
+         "WINEPREFIX=/home/player/Games/docking-station PROTONPATH=" + geProton +
+             " PROTON_VERB=runinprefix " + lutrisUmu + " " + exe,
+         {{"/proc/31337/status", "Name:\tengine.exe\nPPid:\t700\n"}, {lutrisUmu, ""}}},
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
@@ -219,6 +340,11 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         environment["WINEPREFIX"] = c.prefix;
         environment["HOME"] = kHome;
         addWineEngine(system, kEnginePid, "C:\\Games\\Docking Station\\engine.exe", environment);
+        for (const auto& [path, contents] : c.files) {
+            system.addHostFile(path, contents);
+            // An executable is a file with an identity, as stat finds it.
+            if (path.ends_with("/umu-run")) system.addHostDirectory(path, {2049, 900});
+        }
         if (!c.runs.empty()) {
             system.addHostFile(c.runs,
                                "\x7f"
@@ -229,7 +355,7 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
         runner.checkHostEngines();
 
         ASSERT_EQ(runner.results.size(), 1u) << c.what;
-        EXPECT_EQ(runner.results[0].recommendation, kAdviceHead + c.command) << c.what;
+        EXPECT_EQ(runner.results[0].recommendation, c.before + kAdviceHead + c.command) << c.what;
         const std::string report = c.command.substr(0, c.command.size() - 4) + "-report.exe";
         EXPECT_EQ(runner.otherPrefixEngines,
                   (std::vector<OtherPrefixEngine>{
@@ -325,6 +451,58 @@ TEST(CheckHostEngines, ProcessesThatCannotBeReadAreSkipped) {
     addWineEngine(system, 11, "C:\\DS\\engine.exe", {});
 
     EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{});
+}
+
+// A process caught inside execve (as a process list made just after posix_spawn finds it)
+// has an empty command line and an empty environment until the kernel sets them. It is
+// left out of the host's list, and an engine whose environment reads empty is left out as
+// ended: never named in Wine's default prefix, $HOME/.wine, since no HOME tells where that
+// is. Under Wine this tool runs in another prefix here, so $HOME/.wine would be a row.
+TEST(CheckHostEngines, AnEngineWhoseCommandLineOrEnvironmentReadsEmptyGetsNoRow) {
+    struct Case {
+        const char* what;
+        std::string argv0;
+        std::map<std::string, std::string> environment;
+        bool row;
+    };
+    const Case cases[] = {
+        {"both set", "C:\\DS\\engine.exe", {{"HOME", kHome}}, true},
+        {"an empty environment", "C:\\DS\\engine.exe", {}, false},
+        {"an empty command line", "", {{"HOME", kHome}}, false},
+        {"both empty", "", {}, false},
+    };
+    for (const bool native : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (native ? ", native" : ", under Wine");
+            EmulatedSystem system;
+            setUpWine(system);
+            if (native) {
+                system.setWineVersion(std::nullopt);
+                system.setOwnWinePrefix(std::nullopt);
+            } else {
+                system.setOwnWinePrefix(kGamePrefix);
+            }
+            addWineEngine(system, 10, c.argv0, c.environment);
+
+            const std::optional<std::vector<HostProcess>> listed = hostProcesses(system);
+            ASSERT_TRUE(listed.has_value()) << what;
+            const std::vector<HostProcess> expected = c.argv0.empty()
+                                                          ? std::vector<HostProcess>{}
+                                                          : std::vector<HostProcess>{{10, c.argv0}};
+            EXPECT_EQ(*listed, expected) << what;
+            const std::vector<DiagnosticResult> rows = scan(system);
+            if (!c.row) {
+                EXPECT_EQ(rows, std::vector<DiagnosticResult>{}) << what;
+                continue;
+            }
+            ASSERT_EQ(rows.size(), 1u) << what;
+            EXPECT_EQ(rows[0].details,
+                      std::string("engine.exe (PID 10) in prefix /home/player/.wine; this tool ") +
+                          (native ? "runs outside Wine"
+                                  : "runs in prefix /home/player/Games/docking-station"))
+                << what;
+        }
+    }
 }
 
 // An environment is read up to the kernel's limit on one, 6 MiB: HOME first, then over a

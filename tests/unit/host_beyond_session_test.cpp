@@ -1,12 +1,10 @@
 // The host system beyond the session, on this machine: a real stand-in for lc2e (its
-// process, environment, sockets and port), real files, real TCP.
+// process, environment, sockets and port) and real files. Its TCP exchanges are cases of
+// the host contract (tests/contract/host_contract_test.cpp).
 #ifndef _WIN32
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
 // The peer under a name that no search for lc2e takes for the engine: on this shared
 // machine another tool's search would otherwise send it CAOS too.
 const std::string kPeerName = "caos-peer";
@@ -182,113 +177,6 @@ TEST(HostBeyondTheSession, ItsOwnProgramIsTheFileThisProcessRuns) {
     ASSERT_TRUE(program.has_value());
     EXPECT_EQ(host.hostFileId(*program), host.hostFileId("/proc/self/exe"));
     EXPECT_TRUE(program->ends_with("/quenlark_unit_tests")) << *program;
-}
-
-std::vector<TcpExchange> exchange(HostSystem& host, std::uint16_t port, std::size_t maxReply,
-                                  std::uint32_t timeoutMs) {
-    const TcpTarget target{LoopbackAddress::Ipv4, port};
-    return host.tcpExchanges(std::span(&target, 1), kRequest, maxReply, timeoutMs);
-}
-
-TEST(HostBeyondTheSession, TcpExchangeWithAnAnsweringPeer) {
-    NativeLc2ePeer peer({"--delay", "20"}, kPeerName);
-    ASSERT_TRUE(peer.ready());
-    HostSystem host;
-    EXPECT_EQ(exchange(host, peer.port(), 1 << 20, 5000),
-              (std::vector<TcpExchange>{{TcpOutcome::Closed, "DiagnosticTest"}}));
-    EXPECT_EQ(peer.requests(), kRequest);
-}
-
-TEST(HostBeyondTheSession, TcpExchangeEndsOnTimeBoundAndClosedWithoutReply) {
-    struct Case {
-        std::string mode;
-        std::size_t maxReply;
-        TcpOutcome outcome;
-        std::size_t replySize;
-    };
-    const Case cases[] = {
-        {"silent", 1 << 20, TcpOutcome::TimedOut, 0},
-        {"endless", 1 << 20, TcpOutcome::TooLong, 1 << 20},
-        {"endless", 10, TcpOutcome::TooLong, 10},
-        {"close", 1 << 20, TcpOutcome::Closed, 0},
-    };
-    for (const Case& c : cases) {
-        NativeLc2ePeer peer({"--mode", c.mode, "--delay", "0"}, kPeerName);
-        ASSERT_TRUE(peer.ready()) << c.mode;
-        HostSystem host;
-        const auto start = Clock::now();
-        const std::vector<TcpExchange> answers = exchange(host, peer.port(), c.maxReply, 300);
-        const auto took = Clock::now() - start;
-        ASSERT_EQ(answers.size(), 1u) << c.mode;
-        EXPECT_EQ(answers[0].outcome, c.outcome) << c.mode;
-        EXPECT_EQ(answers[0].reply.size(), c.replySize) << c.mode;
-        EXPECT_LT(took, std::chrono::milliseconds(2000)) << c.mode;
-        if (c.outcome == TcpOutcome::TimedOut) {
-            EXPECT_GE(took, std::chrono::milliseconds(300));
-        }
-    }
-}
-
-// Several peers at once, each with its own outcome in its own place, within the one
-// deadline: silent ones cost one time-out together, not one each.
-TEST(HostBeyondTheSession, ExchangesRunAtOnceAndEachTellsItsOwnOutcome) {
-    std::vector<std::unique_ptr<NativeLc2ePeer>> silent;
-    for (int i = 0; i < 10; ++i) {
-        silent.push_back(std::make_unique<NativeLc2ePeer>(
-            std::vector<std::string>{"--mode", "silent", "--no-port-file"}, kPeerName));
-        ASSERT_TRUE(silent.back()->ready());
-    }
-    NativeLc2ePeer answering({"--delay", "20", "--no-port-file"}, kPeerName);
-    ASSERT_TRUE(answering.ready());
-    std::vector<TcpTarget> targets;
-    for (const auto& peer : silent) targets.push_back({LoopbackAddress::Ipv4, peer->port()});
-    targets.insert(targets.begin() + 3, {LoopbackAddress::Ipv4, answering.port()});
-    HostSystem host;
-
-    const auto start = Clock::now();
-    const std::vector<TcpExchange> answers = host.tcpExchanges(targets, kRequest, 1 << 20, 500);
-    const auto took = Clock::now() - start;
-
-    std::vector<TcpExchange> expected(10, {TcpOutcome::TimedOut, ""});
-    expected.insert(expected.begin() + 3, {TcpOutcome::Closed, "DiagnosticTest"});
-    EXPECT_EQ(answers, expected);
-    EXPECT_GE(took, std::chrono::milliseconds(500));
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
-    for (const auto& peer : silent) EXPECT_EQ(peer->requests(), kRequest);
-}
-
-// More targets than are open at once: the rest start as slots come free, and those whose
-// turn comes after the deadline do not start at all.
-TEST(HostBeyondTheSession, ExchangesPastTheSlotsStartAsOthersEndOrNotAtAll) {
-    NativeLc2ePeer silent({"--mode", "silent", "--no-port-file"}, kPeerName);
-    ASSERT_TRUE(silent.ready());
-    const TcpTarget target{LoopbackAddress::Ipv4, silent.port()};
-    const std::vector<TcpTarget> targets(kTcpExchangesAtOnce + 2, target);
-    HostSystem host;
-
-    const std::vector<TcpExchange> answers = host.tcpExchanges(targets, kRequest, 1024, 300);
-
-    std::vector<TcpExchange> expected(kTcpExchangesAtOnce, {TcpOutcome::TimedOut, ""});
-    expected.resize(kTcpExchangesAtOnce + 2, {TcpOutcome::NotStarted, ""});
-    EXPECT_EQ(answers, expected);
-}
-
-TEST(HostBeyondTheSession, TcpExchangeWithNothingListeningIsRefused) {
-    // A port the kernel has just handed out and taken back, from its ephemeral range,
-    // where no peer of these tests (from 20001 up) listens.
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
-    const std::uint16_t port = ntohs(address.sin_port);
-    HostSystem host;
-    EXPECT_EQ(exchange(host, port, 1 << 20, 2000),
-              (std::vector<TcpExchange>{{TcpOutcome::Refused, ""}}));
 }
 
 }  // namespace

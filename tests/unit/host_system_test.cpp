@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/utf_text.h"
+#include "tests/support/started_image.h"
 
 extern char** environ;
 
@@ -29,7 +30,9 @@ namespace fs = std::filesystem;
 
 // A child process running `program` with the first argument `argv0`; it sleeps until
 // it is ended, at the latest when the test is over. Other tests read the real process
-// list too, so only one child, for a moment, carries an engine's name.
+// list too, so only one child, for a moment, carries an engine's name. Made once the
+// child's command line and environment can be read; its pid is 0 when it could not be
+// started or its image was never set up (a test failure says so).
 class Child {
 public:
     Child(const std::string& program, const std::string& argv0) {
@@ -37,7 +40,14 @@ public:
         std::string seconds = "60";
         char* argv[] = {name.data(), seconds.data(), nullptr};
         const int error = ::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ);
-        if (error != 0) pid_ = 0;
+        if (error != 0) {
+            pid_ = 0;
+            return;
+        }
+        if (const std::string notSetUp = waitForStartedImage(pid_, environ); !notSetUp.empty()) {
+            ADD_FAILURE() << program << " as " << argv0 << ": " << notSetUp;
+            end();
+        }
     }
     ~Child() { end(); }
     Child(const Child&) = delete;

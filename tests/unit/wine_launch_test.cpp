@@ -80,13 +80,29 @@ TEST(LaunchCommand, EveryOutsideWordIsOneShellWord) {
     EXPECT_EQ(launchCommand(wine, "/home/p/Quen lark/quenlark.exe").command,
               "WINEPREFIX='/home/p/My Games/pfx' '/opt/wine $(x)/bin/wine' "
               "'/home/p/Quen lark/quenlark.exe'");
-    EngineWine bottle = inPrefix("/home/p/.local/share/bottles/bottles/Ca$h");
+    EngineWine bottle = inPrefix("/home/p/.local/share/bottles/bottles/Cash");
+    bottle.bottleName = "Ca$h 'n' \xC3\xA9";
     EXPECT_EQ(launchCommand(bottle, "/q/quenlark.exe").command,
-              "bottles-cli run -b 'Ca$h' -e /q/quenlark.exe");
+              "bottles-cli run --bottle=$'Ca$h \\'n\\' \\xC3\\xA9' -e /q/quenlark.exe");
     EngineWine umu = inPrefix("/home/p/pfx");
     umu.protonPath = "~/GE-Proton9-4";
+    umu.umuRun = "/home/p/umu run";
+    umu.protonNoEsync = "1; id";
     EXPECT_EQ(launchCommand(umu, "/q/quenlark.exe").command,
-              "WINEPREFIX=/home/p/pfx PROTONPATH='~/GE-Proton9-4' umu-run /q/quenlark.exe");
+              "WINEPREFIX=/home/p/pfx PROTONPATH='~/GE-Proton9-4' PROTON_VERB=runinprefix "
+              "PROTON_NO_ESYNC='1; id' '/home/p/umu run' /q/quenlark.exe");
+    EngineWine flatpak = inPrefix("/home/p/.var/app/com.usebottles.bottles/data/bottles/bottles/B");
+    flatpak.bottleName = "B";
+    flatpak.flatpakReachesProgram = false;
+    EXPECT_EQ(launchCommand(flatpak, "/home/p/My Quenlark/quenlark.exe").before,
+              "The Flatpak of Bottles reaches only its own folders and those granted to it: "
+              "first run flatpak override --user --filesystem='/home/p/My Quenlark' "
+              "com.usebottles.bottles and restart the game, or copy Quenlark into the bottle's "
+              "drive_c (/home/p/.var/app/com.usebottles.bottles/data/bottles/bottles/B/drive_c) "
+              "and run it from there. ");
+    // Where the reach cannot be told, nothing is said of it.
+    flatpak.flatpakReachesProgram.reset();
+    EXPECT_EQ(launchCommand(flatpak, "quenlark.exe").before, "");
 }
 
 TEST(LaunchCommand, EachLauncherHasItsWord) {

@@ -1,15 +1,13 @@
 // Beyond this session under Wine, through Win32System: the host's processes, files and
-// sockets through Z:, TCP through Winsock, an engine in another prefix with a wineserver
-// of its own, and the stand-in for the Linux engine. Every process of the host is seen
-// here, other engines included, so the checks see only the processes each test started.
+// sockets through Z: (its TCP exchanges are cases of the host contract), an engine in another
+// prefix with a wineserver of its own, and the stand-in for the Linux engine. Every process of the
+// host is seen here, other engines included, so the checks see only the processes each test
+// started.
 #include <gtest/gtest.h>
-#include <winsock2.h>
-// windows.h after winsock2.h, which it would otherwise replace with the old winsock.h.
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -52,12 +50,6 @@ std::vector<DiagnosticResult> scanFor(const std::string& folder) {
     return runner.results;
 }
 
-std::vector<TcpExchange> exchange(SystemApi& system, std::uint16_t port, std::size_t maxReply,
-                                  std::uint32_t timeoutMs) {
-    const TcpTarget target{LoopbackAddress::Ipv4, port};
-    return system.tcpExchanges(std::span(&target, 1), kRequest, maxReply, timeoutMs);
-}
-
 // The one host process whose argv[0] begins with `folder`, or none.
 std::optional<HostProcess> hostProcessIn(const std::string& folder) {
     Win32System windows;
@@ -65,25 +57,6 @@ std::optional<HostProcess> hostProcessIn(const std::string& folder) {
     const std::optional<std::vector<HostProcess>> processes = hostProcesses(system);
     if (!processes || processes->size() != 1) return std::nullopt;
     return processes->front();
-}
-
-// A port the system has just handed out and taken back, from its ephemeral range, where
-// no peer of these tests (from 20001 up) listens.
-std::uint16_t closedPort() {
-    WSADATA data{};
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    if (probe != INVALID_SOCKET) {
-        bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        closesocket(probe);
-    }
-    WSACleanup();
-    return ntohs(address.sin_port);
 }
 
 // What the other-prefix row advises a program at `ownProgram` (a host path): the
@@ -183,70 +156,6 @@ TEST(Win32SystemHost, ALinkLeadsWhereTheHostResolvesIt) {
     // This program's own file, as a host path.
     EXPECT_EQ(system.ownProgramHostPath(),
               std::optional<std::string>(QUENLARK_WINE_TEST_DIR "/quenlark_wine_tests.exe"));
-}
-
-TEST(Win32SystemHost, TcpExchangesWithEachKindOfPeer) {
-    struct Case {
-        std::string mode;
-        TcpOutcome outcome;
-        std::string reply;
-    };
-    const Case cases[] = {
-        {"answer", TcpOutcome::Closed, "DiagnosticTest"},
-        {"close", TcpOutcome::Closed, ""},
-        {"silent", TcpOutcome::TimedOut, ""},
-    };
-    for (const Case& c : cases) {
-        HostLc2ePeer peer({"--mode", c.mode}, kPeerName);
-        ASSERT_TRUE(peer.ready()) << c.mode;
-        Win32System system;
-        const ULONGLONG start = GetTickCount64();
-        const std::vector<TcpExchange> answers = exchange(system, peer.port(), 1 << 20, 500);
-        const ULONGLONG took = GetTickCount64() - start;
-        EXPECT_EQ(answers, (std::vector<TcpExchange>{{c.outcome, c.reply}})) << c.mode;
-        EXPECT_LT(took, 3000u) << c.mode;
-        if (c.outcome == TcpOutcome::TimedOut) {
-            EXPECT_GE(took, 500u);
-        }
-        EXPECT_EQ(peer.requests(), kRequest) << c.mode;
-    }
-    HostLc2ePeer endless({"--mode", "endless"}, kPeerName);
-    ASSERT_TRUE(endless.ready());
-    Win32System system;
-    const std::vector<TcpExchange> answers = exchange(system, endless.port(), 1 << 20, 5000);
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].outcome, TcpOutcome::TooLong);
-    EXPECT_EQ(answers[0].reply.size(), std::size_t{1} << 20);
-
-    EXPECT_EQ(exchange(system, closedPort(), 1 << 20, 2000),
-              (std::vector<TcpExchange>{{TcpOutcome::Refused, ""}}));
-}
-
-// Ten silent peers and one that answers, in one call: each outcome in its own place, and
-// all of them within the one deadline.
-TEST(Win32SystemHost, ExchangesRunAtOnceWithinOneDeadline) {
-    std::vector<std::unique_ptr<HostLc2ePeer>> silent;
-    for (int i = 0; i < 10; ++i) {
-        silent.push_back(std::make_unique<HostLc2ePeer>(
-            std::vector<std::string>{"--mode", "silent", "--no-port-file"}, kPeerName));
-        ASSERT_TRUE(silent.back()->ready());
-    }
-    HostLc2ePeer answering({"--delay", "20", "--no-port-file"}, kPeerName);
-    ASSERT_TRUE(answering.ready());
-    std::vector<TcpTarget> targets;
-    for (const auto& peer : silent) targets.push_back({LoopbackAddress::Ipv4, peer->port()});
-    targets.insert(targets.begin() + 3, {LoopbackAddress::Ipv4, answering.port()});
-    Win32System system;
-
-    const ULONGLONG start = GetTickCount64();
-    const std::vector<TcpExchange> answers = system.tcpExchanges(targets, kRequest, 1 << 20, 1000);
-    const ULONGLONG took = GetTickCount64() - start;
-
-    std::vector<TcpExchange> expected(10, {TcpOutcome::TimedOut, ""});
-    expected.insert(expected.begin() + 3, {TcpOutcome::Closed, "DiagnosticTest"});
-    EXPECT_EQ(answers, expected);
-    EXPECT_GE(took, 1000u);
-    EXPECT_LT(took, 2500u);
 }
 
 // ---- The Linux engine ----
