@@ -1,7 +1,9 @@
-// quenlark-report: runs every check once and prints the report to standard output: the
-// text report, or with --json the JSON document; with --check also the verdict.
+// quenlark-report: runs every check once and prints the report to standard output (or with
+// --output into a file): the text report, or with --json the JSON document; with --check
+// also the verdict.
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 
 #include "cli/check_verdict.h"
 #include "cli/console_text.h"
+#include "cli/report_file.h"
 #include "cli/report_json.h"
 #include "cli/report_options.h"
 #include "cli/stream_output.h"
@@ -52,6 +55,17 @@ int writeReport(DiagnosticRunner& runner, const CheckVerdict& verdict, bool json
     // A terminal here reads UTF-8, which both kinds of text are on this system.
     return writeOut(escapedForTerminal(joinedPieces(pieces)), "the report", status);
 #endif
+}
+
+// The report into FILE, as its bytes, as into a file on standard output.
+int writeReportToFile(DiagnosticRunner& runner, const CheckVerdict& verdict, bool json,
+                      const std::string& file, int status) {
+    const std::string bytes =
+        json ? reportJson(runner.state(), runner.system(), verdict) : runner.generateReport();
+    const std::optional<std::string> failure = writeReportFile(runner.system(), file, bytes);
+    if (!failure) return status;
+    writeAndFlush(stderr, *failure);
+    return kExitWriteFailed;
 }
 
 // The --check line on standard error, written as the report is: its bytes into a file or
@@ -94,7 +108,9 @@ int main(int argc, char** argv) {
     runner.runAll();
     const CheckVerdict verdict = judgeForScripts(runner.state());
     const int status = options.check && !verdict.ok() ? kExitCheckFailed : kExitSuccess;
-    const int written = writeReport(runner, verdict, options.json, status);
+    const int written =
+        options.output ? writeReportToFile(runner, verdict, options.json, *options.output, status)
+                       : writeReport(runner, verdict, options.json, status);
     if (written == kExitWriteFailed || !options.check) return written;
     if (!writeCheckLine(verdict, runner.system())) return kExitWriteFailed;
     return written;

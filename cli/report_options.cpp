@@ -13,7 +13,7 @@ bool standsAlone(std::string_view word) {
 }
 
 bool isKnown(std::string_view word) {
-    return standsAlone(word) || word == "--json" || word == "--check";
+    return standsAlone(word) || word == "--json" || word == "--check" || word == "--output";
 }
 
 ReportOptions usageError(std::string fault) {
@@ -31,19 +31,29 @@ std::string shown(std::string_view word) {
 }  // namespace
 
 ReportOptions parseReportOptions(std::span<const char* const> arguments) {
-    // An unknown word is named first, wherever it stands: it is the likeliest mistake.
-    for (const char* argument : arguments) {
-        if (!isKnown(argument)) return usageError("unknown option: " + shown(argument));
+    // An unknown word is named first, wherever it stands: it is the likeliest mistake. The
+    // word after --output is its file, whatever it says.
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (!isKnown(arguments[i])) return usageError("unknown option: " + shown(arguments[i]));
+        if (std::string_view(arguments[i]) == "--output") ++i;
     }
     ReportOptions options;
-    for (const char* argument : arguments) {
-        const std::string_view word = argument;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view word = arguments[i];
         if (standsAlone(word)) {
             if (arguments.size() != 1) {
                 return usageError(std::string(word) + " cannot be combined with other options");
             }
             return {word == "--version" ? ReportOptions::Action::Version
                                         : ReportOptions::Action::Help};
+        }
+        if (word == "--output") {
+            if (options.output) return usageError("option given twice: --output");
+            if (i + 1 == arguments.size() || *arguments[i + 1] == '\0') {
+                return usageError("--output needs a file name");
+            }
+            options.output = arguments[++i];
+            continue;
         }
         bool& flag = word == "--json" ? options.json : options.check;
         if (flag) return usageError("option given twice: " + std::string(word));
@@ -53,7 +63,7 @@ ReportOptions parseReportOptions(std::span<const char* const> arguments) {
 }
 
 std::string reportUsage() {
-    return "usage: quenlark-report [--json] [--check] | --help | --version\n";
+    return "usage: quenlark-report [--json] [--check] [--output FILE] | --help | --version\n";
 }
 
 std::string reportHelp() {
@@ -65,12 +75,17 @@ std::string reportHelp() {
            "  --json     print the report as one JSON document instead of text\n"
            "  --check    also judge whether the tools can use the engine: one line on\n"
            "             standard error, and exit status 0 or 3\n"
+           "  --output FILE\n"
+           "             write the report (or the JSON) into FILE instead of standard\n"
+           "             output, whole or not at all; a FILE that starts with / is a\n"
+           "             Linux path under Wine\n"
            "  --help     print this help (/? does the same)\n"
            "  --version  print the program's version\n"
            "\n"
            "Exit status:\n"
            "  0   the report was written (with --check: the tools can use the engine)\n"
-           "  1   standard output or standard error could not be written\n"
+           "  1   the report could not be written (standard output, standard error or\n"
+           "      FILE); a line on standard error says why\n"
            "  2   the command line was not understood\n"
            "  3   --check: the tools cannot use the engine as it is\n"
            "  " +

@@ -60,7 +60,7 @@ struct OtherPrefixEngine {
     std::string prefix;         // its prefix, as a host path
     std::string launcher;       // launcherWord of the Wine or launcher it runs under
     std::string command;        // opens quenlark.exe in that prefix
-    std::string reportCommand;  // the same for quenlark-report.exe
+    std::string reportCommand;  // the same for quenlark-report.exe, its report into a file
 
     bool operator==(const OtherPrefixEngine&) const = default;
 };

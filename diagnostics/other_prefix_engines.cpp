@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "diagnostics/engine_wine.h"
+#include "diagnostics/shell_word.h"
 #include "diagnostics/wine_launch.h"
 
 namespace {
@@ -52,9 +53,13 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
     for (const ForeignEngine& engine : engines) {
         const EngineWine wine = readEngineWine(system, engine.pid, engine.prefix, own, folder);
         const LaunchCommand window = launchCommand(wine, folder + "quenlark.exe");
+        // A launcher may keep the program's standard output from the terminal (bottles-cli
+        // starts it with `start /wait /unix`), so the report goes into a file beside it.
         const LaunchCommand report = launchCommand(wine, folder + "quenlark-report.exe");
+        const std::string reportCommand =
+            withArguments(report, "--output " + shellWord(folder + "quenlark-report.txt"));
         records.push_back({engine.name, engine.pid, engine.prefix, launcherWord(window.launcher),
-                           window.command, report.command});
+                           window.command, reportCommand});
 
         const std::string named =
             engine.name + " (PID " + std::to_string(engine.pid) + ") in prefix " + engine.prefix;

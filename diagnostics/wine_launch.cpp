@@ -180,6 +180,12 @@ LaunchCommand launchCommand(const EngineWine& wine, const std::string& exeHostPa
     return directWine(wine, exe);
 }
 
+std::string withArguments(const LaunchCommand& command, const std::string& arguments) {
+    const bool bottles = command.launcher == WineLauncher::Bottles ||
+                         command.launcher == WineLauncher::BottlesFlatpak;
+    return command.command + (bottles ? " -- " : " ") + arguments;
+}
+
 const char* launcherWord(WineLauncher launcher) {
     switch (launcher) {
         case WineLauncher::SystemWine: return "wine";

@@ -72,5 +72,10 @@ std::optional<std::string> bottlesFlatpakHome(std::string_view prefix);
 // launcher, with what the engine's wineserver needs of a client.
 LaunchCommand launchCommand(const EngineWine& wine, const std::string& exeHostPath);
 
+// The command with `arguments` (bash words already) for the program it runs. bottles-cli
+// takes the program's arguments only after "--", since it would read an option-like one
+// (--output) as its own; the others hand on whatever follows the program.
+std::string withArguments(const LaunchCommand& command, const std::string& arguments);
+
 // "wine", "wine-build", "lutris", "steam", "bottles", "bottles-flatpak", "umu".
 const char* launcherWord(WineLauncher launcher);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win_codes.h"
@@ -177,6 +178,16 @@ public:
     virtual std::optional<std::string> readFile(const std::string& path) = 0;
     // The same read by a UTF-16 path (CreateFileW), under the same rules.
     virtual std::optional<std::string> readFileWide(const std::u16string& path) = 0;
+    // Writing a file whole, so that no reader sees half of it: the bytes go into a new file
+    // (CreateFileW with CREATE_NEW, WriteFile, CloseHandle), which then takes the place of
+    // the one it replaces (MoveFileExW with MOVEFILE_REPLACE_EXISTING); a new file left
+    // over is removed (DeleteFileW). Each returns the Windows status: 0 when it was done,
+    // ERROR_FILE_EXISTS (80) when a new file's name is taken. A write that fails part way
+    // leaves the new file as far as it got.
+    virtual std::uint32_t writeNewFile(const std::u16string& path, std::string_view bytes) = 0;
+    virtual std::uint32_t moveFileReplacing(const std::u16string& from,
+                                            const std::u16string& to) = 0;
+    virtual std::uint32_t deleteFile(const std::u16string& path) = 0;
 
     // Beyond this session: the host that Wine runs on.
     // Wine's version as ntdll's wine_get_version gives it, or nothing when this is not

@@ -15,7 +15,7 @@
 
 // How a call fails when a test fails it, as Windows fails that call:
 //   Empty       nothing, false, an empty view or a failed exchange (the result type's {})
-//   Refused     ERROR_ACCESS_DENIED (a registry call)
+//   Refused     ERROR_ACCESS_DENIED (a registry or file-writing call)
 //   RefusedKey  ERROR_ACCESS_DENIED and a null key (a registry open or create)
 //   GoneObject  a null handle, lastError ERROR_FILE_NOT_FOUND: the named object has just gone
 //   GoneProcess a null handle, lastError ERROR_INVALID_PARAMETER: the process has just ended
@@ -90,6 +90,11 @@
     X(ReadFile, readFile, std::optional<std::string>, (const std::string& path), (path), Empty)    \
     X(ReadFileWide, readFileWide, std::optional<std::string>, (const std::u16string& path),        \
       (path), Empty)                                                                               \
+    X(WriteNewFile, writeNewFile, std::uint32_t,                                                   \
+      (const std::u16string& path, std::string_view bytes), (path, bytes), Refused)                \
+    X(MoveFileReplacing, moveFileReplacing, std::uint32_t,                                         \
+      (const std::u16string& from, const std::u16string& to), (from, to), Refused)                 \
+    X(RemoveFile, deleteFile, std::uint32_t, (const std::u16string& path), (path), Refused)        \
     X(WineVersion, wineVersion, std::optional<std::string>, (), (), Empty)                         \
     X(OwnWinePrefix, ownWinePrefix, std::optional<std::string>, (), (), Empty)                     \
     X(HostFileId, hostFileId, std::optional<HostFileId>, (const std::string& hostPath),            \

@@ -31,6 +31,46 @@ void EmulatedSystem::addNonRegularFile(const std::string& path, NonRegularFile k
     state_->nonRegularFiles[fileKey(path)] = kind;
 }
 
+void EmulatedSystem::refuseWritesUnder(const std::string& folder, std::uint32_t status) {
+    std::string key = fileKey(folder);
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    state_->unwritableFolders[key] = status;
+}
+
+std::size_t EmulatedSystem::fileCount() const {
+    return state_->files.size() + state_->wideFiles.size();
+}
+
+namespace {
+
+// Where a file written by a UTF-16 path lives: among the code page's files when the code
+// page can spell its path, else among those it cannot.
+struct FilePlace {
+    std::map<std::string, std::string>* files;
+    std::string key;
+};
+
+template <class State>
+FilePlace placeOf(State& state, const std::u16string& path) {
+    if (const std::optional<std::string> narrow = wideToCodePage(state.codePage, path)) {
+        return {&state.files, fileKey(*narrow)};
+    }
+    return {&state.wideFiles, fileKey(utf16ToUtf8(path))};
+}
+
+// The status of a write into the folder of `key`, when one of the refused folders holds it.
+template <class State>
+std::optional<std::uint32_t> refusedWrite(const State& state, const std::string& key) {
+    for (const auto& [folder, status] : state.unwritableFolders) {
+        if (key.size() > folder.size() && key.starts_with(folder) && key[folder.size()] == '\\') {
+            return status;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 // ---- SystemApi: files ----
 
 std::optional<std::string> EmulatedSystem::readFile(const std::string& path) {
@@ -52,4 +92,47 @@ std::optional<std::string> EmulatedSystem::readFileWide(const std::u16string& pa
     const std::optional<std::string> narrow = wideToCodePage(state_->codePage, path);
     if (!narrow) return std::nullopt;
     return readFile(*narrow);
+}
+
+std::uint32_t EmulatedSystem::writeNewFile(const std::u16string& path, std::string_view bytes) {
+    const FilePlace place = placeOf(*state_, path);
+    if (const std::optional<std::uint32_t> refused = refusedWrite(*state_, place.key)) {
+        return *refused;
+    }
+    if (place.files->contains(place.key) || state_->nonRegularFiles.contains(place.key)) {
+        return static_cast<std::uint32_t>(win::kErrorFileExists);
+    }
+    (*place.files)[place.key] = std::string(bytes);
+    return 0;
+}
+
+// As MoveFileExW with MOVEFILE_REPLACE_EXISTING: a file takes the place of a file, never
+// of a folder or a device.
+std::uint32_t EmulatedSystem::moveFileReplacing(const std::u16string& from,
+                                                const std::u16string& to) {
+    const FilePlace source = placeOf(*state_, from);
+    const FilePlace target = placeOf(*state_, to);
+    const auto found = source.files->find(source.key);
+    if (found == source.files->end()) return static_cast<std::uint32_t>(win::kErrorFileNotFound);
+    if (const std::optional<std::uint32_t> refused = refusedWrite(*state_, target.key)) {
+        return *refused;
+    }
+    if (state_->nonRegularFiles.contains(target.key)) {
+        return static_cast<std::uint32_t>(win::kErrorAccessDenied);
+    }
+    std::string contents = std::move(found->second);
+    source.files->erase(found);
+    (*target.files)[target.key] = std::move(contents);
+    return 0;
+}
+
+std::uint32_t EmulatedSystem::deleteFile(const std::u16string& path) {
+    const FilePlace place = placeOf(*state_, path);
+    if (state_->nonRegularFiles.contains(place.key)) {
+        return static_cast<std::uint32_t>(win::kErrorAccessDenied);
+    }
+    if (place.files->erase(place.key) == 0) {
+        return static_cast<std::uint32_t>(win::kErrorFileNotFound);
+    }
+    return 0;
 }

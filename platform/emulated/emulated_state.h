@@ -104,6 +104,9 @@ struct EmulatedSystem::State {
     std::map<std::string, NonRegularFile> nonRegularFiles;  // fileKey -> what it is
     // Files whose paths the code page cannot spell: fileKey of the path's UTF-8 -> contents.
     std::map<std::string, std::string> wideFiles;
+    // Folders (by fileKey, without a trailing separator) where a file cannot be made or
+    // moved to, and the status that says why.
+    std::map<std::string, std::uint32_t> unwritableFolders;
     std::optional<std::string> wineVersion;
     std::optional<std::string> ownWinePrefix;
     bool hostViewReadable = false;

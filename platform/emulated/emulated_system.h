@@ -124,6 +124,12 @@ public:
     // What may stand at a path besides a regular file: it opens, but is never read.
     enum class NonRegularFile { Directory, CharacterDevice, Pipe };
     void addNonRegularFile(const std::string& path, NonRegularFile kind);
+    // No file can be written or moved into `folder` (nor below it): each try fails with
+    // `status` (ERROR_PATH_NOT_FOUND for a folder that is not there, ERROR_ACCESS_DENIED
+    // for one that is read-only, ERROR_DISK_FULL).
+    void refuseWritesUnder(const std::string& folder, std::uint32_t status);
+    // How many regular files there are (for a test to see that nothing was left behind).
+    std::size_t fileCount() const;
 
     // ---- Beyond the session: the host that Wine runs on ----
     // What wine_get_version answers: nothing (the default) models real Windows.
@@ -236,6 +242,9 @@ public:
     std::optional<std::u16string> ansiToWideStrict(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
     std::optional<std::string> readFileWide(const std::u16string& path) override;
+    std::uint32_t writeNewFile(const std::u16string& path, std::string_view bytes) override;
+    std::uint32_t moveFileReplacing(const std::u16string& from, const std::u16string& to) override;
+    std::uint32_t deleteFile(const std::u16string& path) override;
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;

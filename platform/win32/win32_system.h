@@ -45,6 +45,9 @@ public:
     std::optional<std::u16string> ansiToWideStrict(const std::string& text) override;
     std::optional<std::string> readFile(const std::string& path) override;
     std::optional<std::string> readFileWide(const std::u16string& path) override;
+    std::uint32_t writeNewFile(const std::u16string& path, std::string_view bytes) override;
+    std::uint32_t moveFileReplacing(const std::u16string& from, const std::u16string& to) override;
+    std::uint32_t deleteFile(const std::u16string& path) override;
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;

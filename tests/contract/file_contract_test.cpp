@@ -1,5 +1,6 @@
 // Files of the session read whole, by an ANSI and by a UTF-16 path: the bytes as they are
-// on disk, line ends included, and nothing for a file that is not there.
+// on disk, line ends included, and nothing for a file that is not there. And a file
+// replaced whole: a new file written, moved over the old one, a leftover removed.
 #include <string>
 
 #include "implementations.h"
@@ -29,6 +30,31 @@ TYPED_TEST(FileContract, AWholeFileIsReadUnconvertedAndAMissingOneIsNothing) {
 TYPED_TEST(FileContract, AnEmptyFileIsReadAsNoBytes) {
     const std::string path = this->fixture.createFile("empty.cfg", "");
     EXPECT_EQ(this->system().readFile(path), std::optional<std::string>(""));
+}
+
+TYPED_TEST(FileContract, ANewFileIsWrittenOnceMovedOverAnotherAndRemoved) {
+    const std::string old = this->fixture.createFile("report.txt", "old report");
+    const std::string fresh = old + ".new";
+    SystemApi& system = this->system();
+
+    EXPECT_EQ(system.writeNewFile(wide(fresh), "new\r\nreport"), 0u);
+    EXPECT_EQ(system.readFile(fresh), std::optional<std::string>("new\r\nreport"));
+    // A new file's name must be free: the one there is left as it is.
+    EXPECT_EQ(system.writeNewFile(wide(fresh), "other"),
+              static_cast<std::uint32_t>(win::kErrorFileExists));
+    EXPECT_EQ(system.readFile(fresh), std::optional<std::string>("new\r\nreport"));
+
+    EXPECT_EQ(system.moveFileReplacing(wide(fresh), wide(old)), 0u);
+    EXPECT_EQ(system.readFile(old), std::optional<std::string>("new\r\nreport"));
+    EXPECT_EQ(system.readFile(fresh), std::nullopt);
+    EXPECT_EQ(system.moveFileReplacing(wide(fresh), wide(old)),
+              static_cast<std::uint32_t>(win::kErrorFileNotFound));
+
+    EXPECT_EQ(system.writeNewFile(wide(fresh), ""), 0u);
+    EXPECT_EQ(system.readFile(fresh), std::optional<std::string>(""));
+    EXPECT_EQ(system.deleteFile(wide(fresh)), 0u);
+    EXPECT_EQ(system.readFile(fresh), std::nullopt);
+    EXPECT_EQ(system.deleteFile(wide(fresh)), static_cast<std::uint32_t>(win::kErrorFileNotFound));
 }
 
 }  // namespace

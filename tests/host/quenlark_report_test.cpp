@@ -83,7 +83,7 @@ TEST(QuenlarkReport, HelpDescribesTheOptionsAndTheExitStatuses) {
         const Outcome help = runReport({word});
         EXPECT_EQ(help.exitStatus, 0) << word;
         EXPECT_TRUE(help.out.starts_with(
-            "usage: quenlark-report [--json] [--check] | --help | --version\n\n"))
+            "usage: quenlark-report [--json] [--check] [--output FILE] | --help | --version\n\n"))
             << help.out;
         EXPECT_NE(help.out.find("\n  70  the program crashed;"), std::string::npos) << help.out;
         EXPECT_EQ(help.err, "") << word;
@@ -107,6 +107,8 @@ TEST(QuenlarkReport, AnyOtherArgumentIsAnError) {
         {{"--version", "--json"}, "--version cannot be combined with other options"},
         {{"--check", "--help"}, "--help cannot be combined with other options"},
         {{"--json", "--check", "x"}, "unknown option: x"},
+        {{"--output"}, "--output needs a file name"},
+        {{"--output", "a", "--output", "b"}, "option given twice: --output"},
     };
     for (const Case& c : cases) {
         const std::string shown = ::testing::PrintToString(c.arguments);
@@ -114,8 +116,8 @@ TEST(QuenlarkReport, AnyOtherArgumentIsAnError) {
         EXPECT_EQ(outcome.exitStatus, 2) << shown;
         EXPECT_EQ(outcome.out, "") << shown;
         EXPECT_EQ(outcome.err, "quenlark-report: " + c.fault +
-                                   "\nusage: quenlark-report [--json] [--check] | --help | "
-                                   "--version\n")
+                                   "\nusage: quenlark-report [--json] [--check] [--output FILE] | "
+                                   "--help | --version\n")
             << shown;
     }
 }
@@ -286,6 +288,56 @@ TEST(QuenlarkReport, JsonIsOneDocumentOfSchemaOne) {
     EXPECT_NE(outcome.out.find("\n  \"wine\": null,\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("\n      \"test\": \"Platform Detection\",\n"), std::string::npos)
         << outcome.out;
+}
+
+// --output FILE: the same bytes as on standard output, in FILE only, whole; nothing
+// beside it afterwards; and a FILE that cannot be written is one line and exit status 1.
+TEST(QuenlarkReport, OutputWritesTheReportIntoTheFileWhole) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path file = folder.path() / "report.txt";
+    std::ofstream(file) << "an older, longer report that must not show through";
+
+    const Outcome printed = runReport({});
+    const Outcome written = runReport({"--output", file.string()});
+    EXPECT_EQ(written.exitStatus, 0);
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(slurp(file), printed.out);
+
+    const Outcome json = runReport({"--json", "--check", "--output", file.string()});
+    EXPECT_EQ(json.exitStatus, 3);
+    EXPECT_EQ(json.out, "");
+    EXPECT_TRUE(json.err.starts_with("Docking Station is not reachable: ")) << json.err;
+    EXPECT_TRUE(slurp(file).starts_with("{\n  \"schema\": 1,\n")) << slurp(file);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"report.txt"});
+}
+
+TEST(QuenlarkReport, AnOutputFileThatCannotBeWrittenIsOneLineAndStatusOne) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string missing = (folder.path() / "none" / "report.txt").string();
+    const std::string aFolder = folder.path().string();
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {missing, "its folder does not exist"},
+        {aFolder, "access is denied (a folder of that name, or a read-only file or folder)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runReport({"--output", c.file});
+        EXPECT_EQ(outcome.exitStatus, 1) << c.file;
+        EXPECT_EQ(outcome.out, "") << c.file;
+        EXPECT_EQ(outcome.err, "quenlark-report: cannot write " + c.file + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 }  // namespace

@@ -356,7 +356,13 @@ TEST(CheckHostEngines, TheAdviceRunsQuenlarkUnderTheGamesOwnWineOrLauncher) {
 
         ASSERT_EQ(runner.results.size(), 1u) << c.what;
         EXPECT_EQ(runner.results[0].recommendation, c.before + kAdviceHead + c.command) << c.what;
-        const std::string report = c.command.substr(0, c.command.size() - 4) + "-report.exe";
+        // The report goes into a file beside the programs; bottles-cli takes the program's
+        // arguments after "--" only.
+        const bool viaBottlesCli =
+            c.launcher == std::string("bottles") || c.launcher == std::string("bottles-flatpak");
+        const std::string report = c.command.substr(0, c.command.size() - 4) + "-report.exe" +
+                                   (viaBottlesCli ? " -- " : " ") + "--output " +
+                                   exe.substr(0, exe.size() - 4) + "-report.txt";
         EXPECT_EQ(runner.otherPrefixEngines,
                   (std::vector<OtherPrefixEngine>{
                       {"engine.exe", kEnginePid, c.prefix, c.launcher, c.command, report}}))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/report_file.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
@@ -36,6 +37,24 @@ std::string reportAndFixes(SystemApi& system) {
     outcome += runner.applyRegistryFixes(errors) ? "written\n" : "not written\n";
     for (const std::string& error : errors) outcome += error + "\n";
     return outcome;
+}
+
+// A whole run's report written with --output: what writing said, then what FILE and the
+// first new file beside it hold.
+constexpr const char* kReportFile = "C:\\Reports\\report.txt";
+std::string reportToFile(SystemApi& system) {
+    const std::optional<std::string> failure = writeReportFile(system, kReportFile, report(system));
+    std::string outcome = failure.value_or("written\n");
+    outcome += system.readFile(kReportFile).value_or("(no file)") + "\n";
+    outcome += system.readFile(std::string(kReportFile) + ".quenlark-1.tmp").value_or("(none)");
+    return outcome;
+}
+
+// A folder stands where the report file would go: the new file is made, cannot take the
+// folder's place, and is removed again.
+void folderInTheWay(EmulatedSystem& system) {
+    installHealthySession(system);
+    system.addNonRegularFile(kReportFile, EmulatedSystem::NonRegularFile::Directory);
 }
 
 void healthy(EmulatedSystem& system) {
@@ -125,6 +144,8 @@ const WholeRun kRuns[] = {
     {"a result event left signalled", staleResultEvent, report},
     {"a game outside the code page", outsideTheCodePage, report},
     {"engines beyond the session", beyondTheSession, report},
+    {"a report written to a file", healthy, reportToFile},
+    {"a report file where a folder stands", folderInTheWay, reportToFile},
 };
 
 // The run's outcome with every call of `failed` failed (none when `failed` is empty), and

@@ -265,6 +265,27 @@ std::vector<AcquireCase> acquireCases() {
              EXPECT_EQ(system.readFileWide(u"C:\\\u0418.cfg"),
                        failed ? std::nullopt : std::optional<std::string>("wide"));
          }},
+        {Op::WriteNewFile,
+         [](SystemApi& system, bool failed) {
+             EXPECT_EQ(system.writeNewFile(u"C:\\new.txt", "new"),
+                       failed ? static_cast<std::uint32_t>(win::kErrorAccessDenied) : 0u);
+             EXPECT_EQ(system.readFile("C:\\new.txt"),
+                       failed ? std::nullopt : std::optional<std::string>("new"));
+         }},
+        {Op::MoveFileReplacing,
+         [](SystemApi& system, bool failed) {
+             EXPECT_EQ(system.moveFileReplacing(u"C:\\f.cfg", u"C:\\g.cfg"),
+                       failed ? static_cast<std::uint32_t>(win::kErrorAccessDenied) : 0u);
+             EXPECT_EQ(system.readFile("C:\\f.cfg"),
+                       failed ? std::optional<std::string>("contents") : std::nullopt);
+         }},
+        {Op::RemoveFile,
+         [](SystemApi& system, bool failed) {
+             EXPECT_EQ(system.deleteFile(u"C:\\f.cfg"),
+                       failed ? static_cast<std::uint32_t>(win::kErrorAccessDenied) : 0u);
+             EXPECT_EQ(system.readFile("C:\\f.cfg"),
+                       failed ? std::optional<std::string>("contents") : std::nullopt);
+         }},
         {Op::WineVersion,
          [](SystemApi& system, bool failed) {
              EXPECT_EQ(system.wineVersion(),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ TEST(ReportOptions, EachCommandLineMeansOneThing) {
         bool json;
         bool check;
         std::string fault;
+        std::optional<std::string> output = std::nullopt;
     };
     const std::vector<Case> cases = {
         {{}, Action::Report, false, false, ""},
@@ -71,6 +73,30 @@ TEST(ReportOptions, EachCommandLineMeansOneThing) {
          false,
          false,
          "unknown option: report"},
+        // --output takes the next word as its file, whatever it looks like, once.
+        {{"--output", "report.txt"}, Action::Report, false, false, "", "report.txt"},
+        {{"--json", "--output", "/home/p/r.json", "--check"},
+         Action::Report,
+         true,
+         true,
+         "",
+         "/home/p/r.json"},
+        {{"--output", "--json"}, Action::Report, false, false, "", "--json"},
+        {{"--output", "--frobnicate"}, Action::Report, false, false, "", "--frobnicate"},
+        {{"--output"}, Action::UsageError, false, false, "--output needs a file name"},
+        {{"--output", ""}, Action::UsageError, false, false, "--output needs a file name"},
+        {{"--output", "a", "--output", "b"},
+         Action::UsageError,
+         false,
+         false,
+         "option given twice: --output"},
+        {{"--output", "a", "b"}, Action::UsageError, false, false, "unknown option: b"},
+        {{"--output", "--help"}, Action::Report, false, false, "", "--help"},
+        {{"--help", "--output", "a"},
+         Action::UsageError,
+         false,
+         false,
+         "--help cannot be combined with other options"},
         // An argument cannot act on the terminal the error goes to.
         {{"\x1b[31m"}, Action::UsageError, false, false, "unknown option: \\x1B[31m"},
     };
@@ -81,20 +107,22 @@ TEST(ReportOptions, EachCommandLineMeansOneThing) {
         EXPECT_EQ(options.json, c.json) << shown;
         EXPECT_EQ(options.check, c.check) << shown;
         EXPECT_EQ(options.fault, c.fault) << shown;
+        EXPECT_EQ(options.output, c.output) << shown;
     }
 }
 
 TEST(ReportOptions, TheUsageNamesEveryOptionAndTheVersionLineTheBuildsVersion) {
-    EXPECT_EQ(reportUsage(), "usage: quenlark-report [--json] [--check] | --help | --version\n");
+    EXPECT_EQ(reportUsage(),
+              "usage: quenlark-report [--json] [--check] [--output FILE] | --help | --version\n");
     EXPECT_EQ(reportVersionLine(), std::string("quenlark-report ") + QUENLARK_VERSION + "\n");
     EXPECT_EQ(reportUsageError(parseReportOptions(std::vector<const char*>{"-x"})),
               "quenlark-report: unknown option: -x\n"
-              "usage: quenlark-report [--json] [--check] | --help | --version\n");
+              "usage: quenlark-report [--json] [--check] [--output FILE] | --help | --version\n");
 }
 
 TEST(ReportOptions, TheHelpDescribesEveryOptionAndEveryExitStatus) {
     EXPECT_EQ(reportHelp(),
-              "usage: quenlark-report [--json] [--check] | --help | --version\n"
+              "usage: quenlark-report [--json] [--check] [--output FILE] | --help | --version\n"
               "\n"
               "Runs every check once and prints the report, as Copy Report in quenlark.exe "
               "gives it.\n"
@@ -102,12 +130,17 @@ TEST(ReportOptions, TheHelpDescribesEveryOptionAndEveryExitStatus) {
               "  --json     print the report as one JSON document instead of text\n"
               "  --check    also judge whether the tools can use the engine: one line on\n"
               "             standard error, and exit status 0 or 3\n"
+              "  --output FILE\n"
+              "             write the report (or the JSON) into FILE instead of standard\n"
+              "             output, whole or not at all; a FILE that starts with / is a\n"
+              "             Linux path under Wine\n"
               "  --help     print this help (/? does the same)\n"
               "  --version  print the program's version\n"
               "\n"
               "Exit status:\n"
               "  0   the report was written (with --check: the tools can use the engine)\n"
-              "  1   standard output or standard error could not be written\n"
+              "  1   the report could not be written (standard output, standard error or\n"
+              "      FILE); a line on standard error says why\n"
               "  2   the command line was not understood\n"
               "  3   --check: the tools cannot use the engine as it is\n"
               "  70  the program crashed; a line on standard error says where\n");
