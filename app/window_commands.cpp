@@ -57,9 +57,9 @@ void MainWindow::onEngineProcesses(wxCommandEvent&) {
     if (ignoringCommands) return;
     if (runner->processes.empty()) {
         // The usual text, or where the engine runs when this session cannot see it.
-        // Host text: the engines' names and prefixes beyond the session.
-        wxMessageBox(toUiText(noEngineProcessesText(runner->state()), TextKind::Host),
-                     "Engine Processes", kInformation, this);
+        wxMessageBox(
+            toUiText(noEngineProcessesText(runner->state()), beyondSessionBoxKind(runner->state())),
+            "Engine Processes", kInformation, this);
         return;
     }
     wxMessageBox(toUiText(engineProcessesText(runner->processes)), "Engine Processes", kInformation,
@@ -70,8 +70,9 @@ void MainWindow::onFixRegistry(wxCommandEvent&) {
     if (ignoringCommands) return;
     const std::vector<RegistryFix>& fixes = runner->registryFixes;
     if (fixes.empty()) {
-        wxMessageBox(toUiText(noRegistryFixesText(runner->state())), "No Fixes Needed",
-                     kInformation, this);
+        wxMessageBox(
+            toUiText(noRegistryFixesText(runner->state()), beyondSessionBoxKind(runner->state())),
+            "No Fixes Needed", kInformation, this);
         return;
     }
     const bool anyFlagged = std::any_of(fixes.begin(), fixes.end(),

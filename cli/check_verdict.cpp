@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kOtherPrefixRowName = "Engine in Another Wine Prefix";
-
 const DiagnosticResult* rowNamed(const RunnerState& state, DiagnosticCategory category,
                                  const std::string& name) {
     const auto found = std::find_if(
@@ -111,14 +109,14 @@ CheckVerdict judgeForScripts(const RunnerState& state) {
         verdict.cause = VerdictCause::OtherPrefix;
         verdict.messageKind = TextKind::Host;
         verdict.message = escapeControlBytes(otherPrefixText(state.otherPrefixEngines)) + fixes;
-    } else if (const DiagnosticResult* unknown =
-                   rowNamed(state, DiagnosticCategory::Process, kOtherPrefixRowName)) {
-        // Engines whose prefix cannot be told: their row says why, and what to do.
+    } else if (!state.unknownPrefixEngines.empty()) {
+        const UnknownPrefixEngine& first = state.unknownPrefixEngines.front();
         verdict.cause = VerdictCause::OtherPrefix;
         verdict.messageKind = TextKind::Host;
         verdict.message =
-            escapeControlBytes("The engine runs in another Wine prefix: " + unknown->details +
-                               "; " + unknown->recommendation) +
+            escapeControlBytes("The engine runs in another Wine prefix, which cannot be told (" +
+                               first.name + ", PID " + std::to_string(first.pid) +
+                               "): run this tool and the CAOS tools in the engine's prefix") +
             fixes;
     } else if (state.bridge) {
         verdict.cause = VerdictCause::Bridge;

@@ -90,7 +90,8 @@ std::string reportHelp() {
            "  3   --check: the tools cannot use the engine as it is\n"
            "  " +
            std::to_string(kExitCrashed) +
-           "  the program crashed; a line on standard error says where\n";
+           "  the program crashed; a line on standard error says how: the exception and\n"
+           "      its address, the uncaught C++ exception, or abort\n";
 }
 
 std::string reportUsageError(const ReportOptions& options) {

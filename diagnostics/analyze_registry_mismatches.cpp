@@ -31,7 +31,8 @@ void DiagnosticRunner::analyzeRegistryMismatches() {
         record.details = "Cannot analyze mismatches - actual game name unknown";
         results.push_back(record);
         // lc2e's bridge, named under one company key only, is the one fix to propose.
-        const std::optional<BridgeDefaultGame> published = bridgeDefaultGame(system_, state());
+        const std::optional<BridgeDefaultGame> published =
+            bridgeDefaultGame(system_, state(), search_);
         if (!published || RegistryFixer::proposalFault(published->game, false)) return;
         registryFixes = {bridgeDefaultGameFix(*published)};
         results.push_back({"Registry Fixes Available", "1 registry key(s) need updating",

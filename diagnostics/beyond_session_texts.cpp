@@ -21,7 +21,9 @@ BeyondSession beyondSessionFinding(bool otherPrefix, bool linuxEngine) {
 }
 
 BeyondSession beyondSessionFinding(const RunnerState& state) {
-    return beyondSessionFinding(!state.otherPrefixEngines.empty(), !state.linuxEngines.empty());
+    return beyondSessionFinding(
+        !state.otherPrefixEngines.empty() || !state.unknownPrefixEngines.empty(),
+        !state.linuxEngines.empty());
 }
 
 std::string engineProcessAdvice(BeyondSession finding) {
@@ -68,10 +70,14 @@ std::string noEngineProcessesText(const RunnerState& state) {
         text += shownText(engine.name, TextKind::Host) + " (PID " + std::to_string(engine.pid) +
                 ") runs in the Wine prefix " + shownText(engine.prefix, TextKind::Host) + "\n";
     }
+    for (const UnknownPrefixEngine& engine : state.unknownPrefixEngines) {
+        text += engine.name + " (PID " + std::to_string(engine.pid) +
+                ") runs in a Wine prefix that cannot be told\n";
+    }
     for (const LinuxEngineFinding& engine : state.linuxEngines) {
         text += "lc2e (PID " + std::to_string(engine.pid) + ") runs on the Linux host\n";
     }
-    if (!state.otherPrefixEngines.empty()) {
+    if (!state.otherPrefixEngines.empty() || !state.unknownPrefixEngines.empty()) {
         text += "\nRun this tool and the CAOS tools in the engine's prefix: see " +
                 std::string(kOtherPrefixRow) + ".";
     }
@@ -96,4 +102,8 @@ std::string noRegistryFixesText(const RunnerState& state) {
     }
     return "No registry fixes available.\nEither the engine is not running, or all registry keys "
            "are already correct.";
+}
+
+TextKind beyondSessionBoxKind(const RunnerState& state) {
+    return beyondSessionFinding(state) == BeyondSession::None ? TextKind::CodePage : TextKind::Host;
 }

@@ -25,3 +25,6 @@ std::string skippedConnectionAdvice(BeyondSession finding, bool bridgeRow);
 // Engine Processes box is host text, its control bytes written out.
 std::string noEngineProcessesText(const RunnerState& state);
 std::string noRegistryFixesText(const RunnerState& state);
+// The kind of text of those two boxes: host text where they speak of a finding beyond the
+// session (they quote its prefixes and names), the code page otherwise.
+TextKind beyondSessionBoxKind(const RunnerState& state);

@@ -64,7 +64,11 @@ std::optional<BridgeFinding> findBridge(SystemApi& system) {
     return std::nullopt;
 }
 
-const std::optional<BridgeFinding>& bridgeOnce(SystemApi& system, RunMemo& memo) {
-    if (!memo.bridge) memo.bridge = BridgeLookup{findBridge(system)};
+const std::optional<BridgeFinding>& bridgeOnce(SystemApi& system, RunMemo& memo,
+                                               BeyondSessionSearch search) {
+    if (!memo.bridge) {
+        memo.bridge =
+            BridgeLookup{search == BeyondSessionSearch::On ? findBridge(system) : std::nullopt};
+    }
     return memo.bridge->found;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "diagnostics/beyond_session_search.h"
 #include "diagnostics/caos_round_trip.h"
 #include "platform/system_api.h"
 
@@ -36,5 +37,7 @@ struct BridgeFinding {
 std::optional<BridgeFinding> findBridge(SystemApi& system);
 
 // The run's bridge: the one looked for already, or looked for now and kept, whatever
-// came of it, so that every row of the run speaks of the same exchange.
-const std::optional<BridgeFinding>& bridgeOnce(SystemApi& system, RunMemo& memo);
+// came of it, so that every row of the run speaks of the same exchange. Nothing, and
+// nothing asked, when the run does not search beyond the session.
+const std::optional<BridgeFinding>& bridgeOnce(SystemApi& system, RunMemo& memo,
+                                               BeyondSessionSearch search);

@@ -4,9 +4,10 @@
 #include "diagnostics/registry_keys.h"
 #include "diagnostics/registry_value.h"
 
-std::optional<BridgeDefaultGame> bridgeDefaultGame(SystemApi& system, RunnerState& state) {
+std::optional<BridgeDefaultGame> bridgeDefaultGame(SystemApi& system, RunnerState& state,
+                                                   BeyondSessionSearch search) {
     if (state.linuxEngines.empty()) return std::nullopt;
-    const std::optional<BridgeFinding>& bridge = bridgeOnce(system, state.memo);
+    const std::optional<BridgeFinding>& bridge = bridgeOnce(system, state.memo, search);
     if (!bridge || !bridge->reached()) return std::nullopt;
     // The row of this state speaks of Gameware Development's key, the one tools of the
     // newer games read and the inverter leaves alone.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "diagnostics/beyond_session_search.h"
 #include "diagnostics/diagnostic_types.h"
 #include "diagnostics/runner_state.h"
 #include "platform/system_api.h"
@@ -19,8 +20,10 @@ struct BridgeDefaultGame {
 };
 
 // The bridge's Default Game to publish under the key that has none, or nothing: when no
-// lc2e runs, the bridge did not answer, or both keys name a Default Game.
-std::optional<BridgeDefaultGame> bridgeDefaultGame(SystemApi& system, RunnerState& state);
+// lc2e runs, the bridge did not answer, or both keys name a Default Game; nothing too when
+// the run does not search beyond the session.
+std::optional<BridgeDefaultGame> bridgeDefaultGame(SystemApi& system, RunnerState& state,
+                                                   BeyondSessionSearch search);
 
 // The Default Game row in that state: the value found, and the fix to make.
 DiagnosticResult bridgeDefaultGameRow(const BridgeDefaultGame& bridge);

@@ -1,6 +1,7 @@
-// Whether the tools reach an engine through a bridge: the connection test's exchange, made
-// with the objects of the game that a bridge hosts. Only a bridge gets a row; without one
-// the run is as it always was.
+// Whether the tools reach lc2e through a bridge: the connection test's exchange, made with
+// the objects of the game that a bridge hosts. A bridge serves lc2e, so it is looked for
+// only when the run found lc2e beyond the session; without lc2e, or without a bridge, the
+// run is as it always was, with no exchange but the connection test's.
 #include <string>
 #include <utility>
 
@@ -59,6 +60,6 @@ DiagnosticResult bridgeRow(const BridgeFinding& bridge) {
 }  // namespace
 
 void DiagnosticRunner::checkBridge() {
-    bridge = bridgeOnce(system_, memo);
+    bridge = linuxEngineBridge();
     if (bridge) results.push_back(bridgeRow(*bridge));
 }

@@ -63,7 +63,7 @@ void DiagnosticRunner::checkConnection() {
         if (const BeyondSession finding = beyondSessionFinding(state());
             finding != BeyondSession::None) {
             result.recommendation =
-                skippedConnectionAdvice(finding, bridgeOnce(system_, memo).has_value());
+                skippedConnectionAdvice(finding, linuxEngineBridge().has_value());
         }
     } else {
         // The one place that catches: whatever goes wrong becomes this check's result.

@@ -22,7 +22,7 @@ void DiagnosticRunner::checkDefaultGame() {
     if (readRegistryValue(system_, engineKeyPath(kCompany), "Default Game", value)) {
         defaultGame.details = "Found: " + value;
     } else if (const std::optional<BridgeDefaultGame> published =
-                   bridgeDefaultGame(system_, state())) {
+                   bridgeDefaultGame(system_, state(), search_)) {
         defaultGame = bridgeDefaultGameRow(*published);
     } else {
         defaultGame.status = DiagnosticStatus::Fail;

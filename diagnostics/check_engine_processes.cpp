@@ -34,10 +34,9 @@ void DiagnosticRunner::checkEngineProcesses() {
         result.recommendation = "Start the Creatures engine (Docking Station, Creatures 3, etc.)";
         // An engine that runs where this session cannot see it is not to be started: the
         // search beyond the session is made now, and its rows follow this one.
-        if (const std::optional<HostEngineScan>& scan =
-                hostEngineScanOnce(system_, memo, processes)) {
-            const BeyondSession finding =
-                beyondSessionFinding(!scan->foreign.empty(), !scan->linuxEngines.empty());
+        if (const std::optional<HostEngineScan>& scan = hostScan()) {
+            const BeyondSession finding = beyondSessionFinding(
+                !scan->foreign.empty() || !scan->unknown.empty(), !scan->linuxEngines.empty());
             if (finding != BeyondSession::None)
                 result.recommendation = engineProcessAdvice(finding);
         }

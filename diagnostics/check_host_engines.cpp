@@ -15,15 +15,16 @@
 #include "diagnostics/other_prefix_engines.h"
 
 void DiagnosticRunner::checkHostEngines() {
-    const std::optional<HostEngineScan>& scan = hostEngineScanOnce(system_, memo, processes);
+    const std::optional<HostEngineScan>& scan = hostScan();
     if (!scan) return;
     reportOtherPrefixEngines(system_, scan->foreign, scan->ownPrefix, results, otherPrefixEngines);
     reportUnknownPrefixEngines(scan->unknown, scan->ownPrefix, results);
+    unknownPrefixEngines = scan->unknown;
 
     if (scan->linuxEngines.empty()) return;
     // The bridge is looked for before the rows are made, since a working one changes their
     // advice; its own row comes at the end of the run.
-    const std::optional<BridgeFinding>& runBridge = bridgeOnce(system_, memo);
+    const std::optional<BridgeFinding>& runBridge = linuxEngineBridge();
     std::vector<const HostProcess*> engines;
     for (const HostProcess& process : scan->linuxEngines) engines.push_back(&process);
     for (DiagnosticResult& row : linuxEngineRows(system_, engines, runBridge, linuxEngines)) {

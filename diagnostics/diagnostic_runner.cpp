@@ -1,5 +1,7 @@
 #include "diagnostics/diagnostic_runner.h"
 
+#include "diagnostics/run_memo.h"
+
 namespace {
 
 // Later checks read what earlier ones found, so the order is binding.
@@ -18,7 +20,8 @@ constexpr DiagnosticRunner::NamedCheck kChecks[] = {
 
 }  // namespace
 
-DiagnosticRunner::DiagnosticRunner(SystemApi& system) : system_(system) {}
+DiagnosticRunner::DiagnosticRunner(SystemApi& system, BeyondSessionSearch search)
+    : system_(system), search_(search) {}
 
 std::span<const DiagnosticRunner::NamedCheck> DiagnosticRunner::checks() {
     return kChecks;
@@ -36,4 +39,14 @@ void DiagnosticRunner::runAll() {
 void DiagnosticRunner::checkPlatform() {
     results.push_back({"Platform Detection", "Windows", DiagnosticStatus::Pass,
                        DiagnosticCategory::Platform, ""});
+}
+
+const std::optional<HostEngineScan>& DiagnosticRunner::hostScan() {
+    return hostEngineScanOnce(system_, memo, processes, search_);
+}
+
+std::optional<BridgeFinding> DiagnosticRunner::linuxEngineBridge() {
+    const std::optional<HostEngineScan>& scan = hostScan();
+    if (!scan || scan->linuxEngines.empty()) return std::nullopt;
+    return bridgeOnce(system_, memo, search_);
 }

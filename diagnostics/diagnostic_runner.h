@@ -3,12 +3,16 @@
 // row in the table that checks() returns.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/beyond_session_search.h"
+#include "diagnostics/bridge.h"
 #include "diagnostics/diagnostic_types.h"
+#include "diagnostics/host_engine_scan.h"
 #include "diagnostics/runner_state.h"
 #include "platform/system_api.h"
 
@@ -22,7 +26,8 @@ public:
         TextKind rows = TextKind::CodePage;
     };
 
-    explicit DiagnosticRunner(SystemApi& system = defaultSystem());
+    explicit DiagnosticRunner(SystemApi& system = defaultSystem(),
+                              BeyondSessionSearch search = BeyondSessionSearch::On);
     DiagnosticRunner(const DiagnosticRunner&) = delete;
     DiagnosticRunner& operator=(const DiagnosticRunner&) = delete;
 
@@ -54,5 +59,11 @@ public:
     void checkBridge();
 
 private:
+    // The run's search of the host, or nothing when this runner does not search.
+    const std::optional<HostEngineScan>& hostScan();
+    // The run's bridge, looked for only when the search found lc2e, whose bridge it is.
+    std::optional<BridgeFinding> linuxEngineBridge();
+
     SystemApi& system_;
+    BeyondSessionSearch search_;
 };

@@ -65,6 +65,15 @@ struct OtherPrefixEngine {
     bool operator==(const OtherPrefixEngine&) const = default;
 };
 
+// An engine whose environment is longer than can be read, with no WINEPREFIX before the
+// cut: its prefix is unknown, and never guessed.
+struct UnknownPrefixEngine {
+    std::string name;  // its executable's file name
+    std::uint32_t pid = 0;
+
+    bool operator==(const UnknownPrefixEngine&) const = default;
+};
+
 // "PASS", "WARN", "FAIL", "INFO".
 const char* statusWord(DiagnosticStatus status);
 // "Platform", "Process", "Registry", "Shared Memory", "Socket", "Connection".

@@ -108,7 +108,11 @@ bool HostEngineScan::operator==(const HostEngineScan& other) const {
 }
 
 const std::optional<HostEngineScan>& hostEngineScanOnce(
-    SystemApi& system, RunMemo& memo, const std::vector<EngineProcessInfo>& sessionEngines) {
-    if (!memo.hostScan) memo.hostScan = HostScanLookup{scanHost(system, sessionEngines)};
+    SystemApi& system, RunMemo& memo, const std::vector<EngineProcessInfo>& sessionEngines,
+    BeyondSessionSearch search) {
+    if (!memo.hostScan) {
+        memo.hostScan = HostScanLookup{
+            search == BeyondSessionSearch::On ? scanHost(system, sessionEngines) : std::nullopt};
+    }
     return memo.hostScan->found;
 }

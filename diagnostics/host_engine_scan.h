@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/beyond_session_search.h"
 #include "diagnostics/diagnostic_types.h"
 #include "diagnostics/host_proc.h"
 #include "diagnostics/other_prefix_engines.h"
@@ -27,6 +28,8 @@ struct HostEngineScan {
 // apply (under Wine with an engine in this session, which is reached the usual way) or
 // the host's processes cannot be read. `sessionEngines` are the engines the process
 // check found in this session; in the native build they are host processes too, and are
-// told of there rather than a second time here.
+// told of there rather than a second time here. Nothing, and nothing read, when the run
+// does not search beyond the session.
 const std::optional<HostEngineScan>& hostEngineScanOnce(
-    SystemApi& system, RunMemo& memo, const std::vector<EngineProcessInfo>& sessionEngines);
+    SystemApi& system, RunMemo& memo, const std::vector<EngineProcessInfo>& sessionEngines,
+    BeyondSessionSearch search);

@@ -24,13 +24,6 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
                               std::vector<DiagnosticResult>& results,
                               std::vector<OtherPrefixEngine>& records);
 
-// An engine whose environment is longer than can be read, with no WINEPREFIX before the
-// cut: its prefix is unknown, and never guessed.
-struct UnknownPrefixEngine {
-    std::string name;
-    std::uint32_t pid = 0;
-};
-
 // One row for the engines whose prefix is unknown, after the rows of reportOtherPrefixEngines.
 void reportUnknownPrefixEngines(const std::vector<UnknownPrefixEngine>& engines,
                                 const std::optional<std::string>& ownPrefix,

@@ -24,6 +24,8 @@ struct RunnerState {
     std::string catalogueDirectory;
     // Engines found in other Wine prefixes, as their rows name them.
     std::vector<OtherPrefixEngine> otherPrefixEngines;
+    // Engines under Wine whose prefix cannot be told, as their row names them.
+    std::vector<UnknownPrefixEngine> unknownPrefixEngines;
     // Each Linux engine (lc2e) found beyond the session, in the order of its rows.
     std::vector<LinuxEngineFinding> linuxEngines;
     // A bridge this session holds for an engine elsewhere, and what its exchange gave.

@@ -70,6 +70,18 @@ protected:
                           details + "\n\nRecommendation:\n" + row->recommendation + "\n");
         }
         {
+            // The box that lists the engines beyond the session reads the prefix as the row does.
+            BoxRecorder recorder;
+            ASSERT_TRUE(clickButton(*window, ID_ENGINE_PROCESSES));
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].message,
+                      "No Creatures engine processes found in this session.\n\nengine.exe (PID "
+                      "31337) runs in the Wine prefix " +
+                          shown +
+                          "\n\nRun this tool and the CAOS tools in the engine's prefix: see "
+                          "Engine in Another Wine Prefix.");
+        }
+        {
             BoxRecorder recorder;
             ASSERT_TRUE(clickButton(*window, ID_COPY_REPORT));
         }
@@ -80,6 +92,11 @@ protected:
             << copied;
     }
 };
+
+TEST_F(HostTextWindowTest, APrefixWithAnAccentedLetterAndAnApostropheIsShownAsItIs) {
+    expectShownEverywhere("/tmp/jos\xC3\xA9's prefix", "/tmp/jos\xC3\xA9's prefix",
+                          "$'/tmp/jos\\xC3\\xA9\\'s prefix'");
+}
 
 TEST_F(HostTextWindowTest, APrefixInUtf8IsShownAsItsCharacters) {
     expectShownEverywhere(kCyrillicPrefix, kCyrillicPrefix,

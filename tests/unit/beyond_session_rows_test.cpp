@@ -21,7 +21,7 @@ constexpr const char* kOwnPrefix = "/home/player/.wine";
 constexpr const char* kGamePrefix = "/home/player/Games/ds";
 constexpr const char* kHome = "/home/player";
 
-enum class Finding { Nothing, OtherPrefix, Lc2e, Lc2eAndBridge, Both };
+enum class Finding { Nothing, OtherPrefix, Lc2e, Lc2eAndBridge, Both, UnknownPrefix };
 
 // Wine with its Z: drive, this tool in kOwnPrefix, and what `finding` names.
 void setUp(EmulatedSystem& system, Finding finding) {
@@ -37,6 +37,15 @@ void setUp(EmulatedSystem& system, Finding finding) {
         engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
         engine.environment = {{"WINEPREFIX", kGamePrefix}, {"HOME", kHome}};
         system.addHostProcess(engine);
+    }
+    if (finding == Finding::UnknownPrefix) {
+        // An environment past the kernel's limit on one, WINEPREFIX after the cut.
+        EmulatedSystem::HostProcessSetup engine;
+        engine.pid = 31337;
+        engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
+        system.addHostProcess(engine);
+        system.addHostFile("/proc/31337/environ", "PADDING=" + std::string(6 * 1024 * 1024, 'x') +
+                                                      '\0' + "WINEPREFIX=" + kGamePrefix + '\0');
     }
     if (finding == Finding::Lc2e || finding == Finding::Lc2eAndBridge || finding == Finding::Both) {
         EmulatedSystem::HostProcessSetup lc2e;
@@ -99,6 +108,12 @@ TEST(BeyondSessionRows, TheRowsThatWouldSayStartTheEnginePointAtTheFinding) {
          "lc2e has no shared memory; a bridge hosts it under a game name of its own" + kFollowLc2e,
          "lc2e takes CAOS on a TCP port, not through shared memory: see Connection Through "
          "Bridge"},
+        // An engine whose prefix cannot be told is an engine in another prefix all the same.
+        {Finding::UnknownPrefix,
+         "The engine runs in another Wine prefix, which this session cannot see" + kFollowPrefix,
+         "The engine sets this key in its own prefix's registry, not in this one" + kFollowPrefix,
+         "The engine's objects exist only in its own prefix" + kFollowPrefix,
+         "Run this test in the engine's prefix" + kFollowPrefix},
         // The other prefix stands first.
         {Finding::Both,
          "The engine runs in another Wine prefix, which this session cannot see" + kFollowPrefix,
@@ -244,6 +259,13 @@ TEST(BeyondSessionRows, TheBoxesNameWhereTheEngineRuns) {
          "Windows tools reach lc2e through a bridge: see Linux Engine (lc2e).",
          "No registry fixes available.\nThe engine is the Linux lc2e, which keeps no registry "
          "values (see Linux Engine (lc2e))."},
+        {Finding::UnknownPrefix,
+         "No Creatures engine processes found in this session.\n\n"
+         "engine.exe (PID 31337) runs in a Wine prefix that cannot be told\n\n"
+         "Run this tool and the CAOS tools in the engine's prefix: see Engine in Another Wine "
+         "Prefix.",
+         "No registry fixes available.\nThe engine runs in another Wine prefix, whose registry is "
+         "its own: run this tool there to check and fix it (see Engine in Another Wine Prefix)."},
         {Finding::Both,
          "No Creatures engine processes found in this session.\n\n"
          "engine.exe (PID 31337) runs in the Wine prefix /home/player/Games/ds\n"

@@ -41,7 +41,24 @@ EngineReply answerOf(std::string data, std::int32_t resultCode) {
     return reply;
 }
 
+// Wine, this tool in ~/.wine, and lc2e on the host: the engine whose bridge is looked for.
+void addLinuxEngine(EmulatedSystem& system) {
+    system.setWineVersion("8.0");
+    system.setOwnWinePrefix("/home/player/.wine");
+    system.setHostViewReadable(true);
+    system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
+    EmulatedSystem::HostProcessSetup lc2e;
+    lc2e.pid = 4242;
+    lc2e.argv0 = "/opt/creatures/lc2e";
+    lc2e.environment = {{"HOME", "/home/player"}};
+    lc2e.sockets = {555};
+    system.addHostProcess(lc2e);
+}
+
+// The inverter's game named as CyberLife's Default Game, and lc2e running, whose bridge
+// it is.
 std::uint32_t installInverter(EmulatedSystem& system, const EngineSetup& setup = inverter()) {
+    addLinuxEngine(system);
     system.setRegistryString(kCyberLifeEngine, "Default Game", setup.gameName);
     return installEngine(system, setup);
 }
@@ -138,6 +155,7 @@ TEST(CheckBridge, EitherCompanyKeyNamesTheBridgeCyberLifeFirst) {
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
+        addLinuxEngine(system);
         installEngine(system, inverter());
         EngineSetup other = inverter();
         other.gameName = "OTHERSHM";
@@ -250,22 +268,66 @@ TEST(CheckBridge, TheReplyIsShownUpToItsNulAndCutAfter64Bytes) {
     }
 }
 
-// A bridge is a state of its own: every row that the run made before it is the row of
-// the same machine without it, and its own row comes last.
-TEST(CheckBridge, InAWholeRunTheBridgeRowComesLastAndTheOthersStayAsTheyWere) {
-    EmulatedSystem without;
-    without.setRegistryString(kCyberLifeEngine, "Default Game", "CPXSHM");
-    DiagnosticRunner plain(without);
-    plain.runAll();
+// Without lc2e there is no bridge to look for: a Default Game outside the three whose
+// objects exist (CAOSProxy's inverter, or a fan game's engine that never answers) leaves
+// the run as the run that does not search beyond the session, with no second exchange.
+TEST(CheckBridge, WithoutLc2eNoBridgeIsLookedForAndTheRunIsAsSpecified) {
+    struct Case {
+        const char* name;
+        EngineSetup setup;
+        bool underWine;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"the inverter, natively", inverter(), false});
+    cases.push_back({"the inverter, under Wine", inverter(), true});
+    {
+        EngineSetup fanGame;
+        fanGame.gameName = "Sea-Monkeys";
+        fanGame.handler = [](const std::string&) {
+            return EngineReply{EngineReply::Kind::Silent, "", 0, {}};
+        };
+        cases.push_back({"a fan game that never answers", fanGame, true});
+    }
+    for (const Case& c : cases) {
+        const auto run = [&](BeyondSessionSearch search, int& requests, std::uint64_t& took) {
+            EmulatedSystem system;
+            if (c.underWine) {
+                system.setWineVersion("8.0");
+                system.setOwnWinePrefix("/home/player/.wine");
+                system.setHostViewReadable(true);
+            }
+            system.setRegistryString(kCyberLifeEngine, "Default Game", c.setup.gameName);
+            EngineSetup setup = c.setup;
+            setup.handler = [&requests, handler = c.setup.handler](const std::string& request) {
+                ++requests;
+                return handler(request);
+            };
+            installEngine(system, setup);
+            DiagnosticRunner runner(system, search);
+            runner.runAll();
+            took = system.clockMs();
+            EXPECT_TRUE(system.nothingOpen()) << c.name;
+            return runner.state();
+        };
+        int requests = 0, requestsOff = 0;
+        std::uint64_t took = 0, tookOff = 0;
+        const RunnerState searched = run(BeyondSessionSearch::On, requests, took);
+        const RunnerState plain = run(BeyondSessionSearch::Off, requestsOff, tookOff);
+        EXPECT_EQ(searched.results, plain.results) << c.name;
+        EXPECT_FALSE(searched.bridge.has_value()) << c.name;
+        EXPECT_EQ(searched.results.back().testName, "Connection Test") << c.name;
+        EXPECT_EQ(requests, requestsOff) << c.name;
+        EXPECT_EQ(took, tookOff) << c.name;
+    }
+}
 
+// With lc2e, the bridge's row comes last, after the rows of the run.
+TEST(CheckBridge, WithLc2eTheBridgeRowComesLast) {
     EmulatedSystem system;
     installInverter(system);
     DiagnosticRunner runner(system);
     runner.runAll();
 
-    ASSERT_EQ(runner.results.size(), plain.results.size() + 1);
-    EXPECT_EQ(std::vector<DiagnosticResult>(runner.results.begin(), runner.results.end() - 1),
-              plain.results);
     EXPECT_EQ(runner.results.back().testName, "Connection Through Bridge");
     EXPECT_EQ(runner.results.back().status, DiagnosticStatus::Pass);
     EXPECT_TRUE(system.nothingOpen());
@@ -302,16 +364,6 @@ TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
-        system.setWineVersion("8.0");
-        system.setOwnWinePrefix("/home/player/.wine");
-        system.setHostViewReadable(true);
-        system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
-        EmulatedSystem::HostProcessSetup lc2e;
-        lc2e.pid = 4242;
-        lc2e.argv0 = "/opt/creatures/lc2e";
-        lc2e.environment = {{"HOME", "/home/player"}};
-        lc2e.sockets = {555};
-        system.addHostProcess(lc2e);
         system.addHostFile("/proc/net/tcp",
                            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
                            "retrnsmt   uid  timeout inode\n"

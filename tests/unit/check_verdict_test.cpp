@@ -127,13 +127,6 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
                                    "(code 1): CPXSHM: Unable to connect",
                                    DiagnosticStatus::Fail, DiagnosticCategory::Connection,
                                    "Start the relay"};
-    const DiagnosticResult unknownPrefixRow{
-        "Engine in Another Wine Prefix",
-        "engine.exe (PID 10) in a prefix that cannot be told: its environment is longer than "
-        "can be read; this tool runs in prefix /home/player/.wine",
-        DiagnosticStatus::Warn, DiagnosticCategory::Process,
-        "Open Quenlark in the game's prefix, and run each CAOS tool there the same way; the "
-        "engine's environment is too long to tell which prefix that is"};
     const LinuxEngineFinding answered{4242, 20001, LinuxEngineOutcome::Answered};
     const LinuxEngineFinding silent{4242, 20001, LinuxEngineOutcome::TimedOut};
     const DiagnosticResult silentRow{"Linux Engine (lc2e)",
@@ -148,6 +141,7 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
         VerdictCause cause;
         bool ok;
         std::string message;
+        std::vector<UnknownPrefixEngine> unknownPrefix = {};
     };
     const std::vector<Case> cases = {
         {{skipped},
@@ -208,17 +202,16 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
          false,
          "The Linux engine is not reachable: lc2e (PID 4242): no answer on port 20001 within "
          "5000 ms"},
-        // An engine whose prefix cannot be told has a row, and no record: the row says why.
-        {{unknownPrefixRow, skipped},
+        // An engine whose prefix cannot be told stands where one in another prefix stands.
+        {{skipped},
          {},
          {},
-         {},
+         {answered},
          VerdictCause::OtherPrefix,
          false,
-         "The engine runs in another Wine prefix: engine.exe (PID 10) in a prefix that cannot be "
-         "told: its environment is longer than can be read; this tool runs in prefix "
-         "/home/player/.wine; Open Quenlark in the game's prefix, and run each CAOS tool there "
-         "the same way; the engine's environment is too long to tell which prefix that is"},
+         "The engine runs in another Wine prefix, which cannot be told (engine.exe, PID 31337): "
+         "run this tool and the CAOS tools in the engine's prefix",
+         {{"engine.exe", 31337}}},
     };
     for (const Case& c : cases) {
         RunnerState state;
@@ -226,6 +219,7 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
         state.otherPrefixEngines = c.otherPrefix;
         state.bridge = c.bridge;
         state.linuxEngines = c.lc2e;
+        state.unknownPrefixEngines = c.unknownPrefix;
         const CheckVerdict verdict = judgeForScripts(state);
         EXPECT_EQ(verdict.cause, c.cause) << c.message;
         EXPECT_EQ(verdict.ok(), c.ok) << c.message;

@@ -143,7 +143,8 @@ TEST(ReportOptions, TheHelpDescribesEveryOptionAndEveryExitStatus) {
               "      FILE); a line on standard error says why\n"
               "  2   the command line was not understood\n"
               "  3   --check: the tools cannot use the engine as it is\n"
-              "  70  the program crashed; a line on standard error says where\n");
+              "  70  the program crashed; a line on standard error says how: the exception and\n"
+              "      its address, the uncaught C++ exception, or abort\n");
 }
 
 }  // namespace

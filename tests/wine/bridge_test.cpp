@@ -2,10 +2,13 @@
 // inverter, a copy named cpxinvrt.exe that hosts the objects of the game CPXSHM, with
 // "Default Game" naming CPXSHM under the CyberLife Technology key, as the inverter sets
 // it. The connection test's exchange is made through those objects.
+#include "diagnostics/bridge.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,20 +33,17 @@ std::vector<std::string> asInverter(std::vector<std::string> more) {
 }  // namespace
 
 TEST(BridgeUnderWine, TheInvertersObjectsAnswerTheConnectionTestsExchange) {
+    using Outcome = CaosRoundTrip::Outcome;
     struct Case {
         std::vector<std::string> options;
-        DiagnosticStatus status;
-        std::string details;  // after "CPXSHM, the block names PID n (cpxinvrt.exe)"
+        CaosRoundTrip trip;
     };
     const Case cases[] = {
-        {{}, DiagnosticStatus::Pass, ", answered: DiagnosticTest"},
+        {{}, {Outcome::Answered, "", std::string("DiagnosticTest\0", 15), 0}},
         // What the inverter answers when its relay does not take the connection.
         {{"--reply", "CPXSHM: Unable to connect to CPX server.", "--code", "1"},
-         DiagnosticStatus::Fail,
-         ": CAOS error (code 1): CPXSHM: Unable to connect to CPX server."},
-        {{"--never-answer"},
-         DiagnosticStatus::Fail,
-         ": Failed to execute: Timeout waiting for response"},
+         {Outcome::Answered, "", std::string("CPXSHM: Unable to connect to CPX server.\0", 41), 1}},
+        {{"--never-answer"}, {Outcome::ExecuteFailed, "Timeout waiting for response", "", 0}},
     };
     for (const Case& c : cases) {
         RegistrySandbox sandbox;
@@ -54,18 +54,17 @@ TEST(BridgeUnderWine, TheInvertersObjectsAnswerTheConnectionTestsExchange) {
         ASSERT_TRUE(inverter.ready()) << inverter.error();
 
         Win32System system;
-        DiagnosticRunner runner(system);
-        runner.checkBridge();
+        const std::optional<BridgeFinding> bridge = findBridge(system);
 
-        ASSERT_EQ(runner.results.size(), 1u) << c.details;
-        const DiagnosticResult& row = runner.results[0];
-        EXPECT_EQ(row.testName, "Connection Through Bridge");
-        EXPECT_EQ(row.category, DiagnosticCategory::Connection);
-        EXPECT_EQ(row.status, c.status) << c.details;
-        EXPECT_EQ(row.details, "CPXSHM, the block names PID " + std::to_string(inverter.pid()) +
-                                   " (cpxinvrt.exe)" + c.details);
-        ASSERT_TRUE(runner.bridge.has_value());
-        EXPECT_EQ(runner.bridge->hostImagePath, install.executable());
+        ASSERT_TRUE(bridge.has_value()) << c.trip.lastError;
+        EXPECT_EQ(bridge->game, "CPXSHM");
+        EXPECT_EQ(bridge->hostPid, inverter.pid());
+        EXPECT_EQ(bridge->hostImagePath, install.executable());
+        EXPECT_EQ(bridge->trip.outcome, c.trip.outcome) << c.trip.lastError;
+        EXPECT_EQ(bridge->trip.lastError, c.trip.lastError);
+        EXPECT_EQ(bridge->trip.reply.substr(0, bridge->trip.reply.find('\0')),
+                  c.trip.reply.substr(0, c.trip.reply.find('\0')));
+        EXPECT_EQ(bridge->trip.resultCode, c.trip.resultCode);
     }
 }
 
@@ -73,10 +72,30 @@ TEST(BridgeUnderWine, WithoutTheInverterADefaultGameOutsideTheThreeIsNoBridge) {
     RegistrySandbox sandbox;
     ASSERT_TRUE(setStringValue(kCyberLifeEngine, "Default Game", "CPXSHM"));
     Win32System system;
+    EXPECT_FALSE(findBridge(system).has_value());
+}
+
+// The inverter running without lc2e anywhere: the bridge serves lc2e alone, so there is no
+// row of its own, no second exchange, and the run is the run that does not look beyond the
+// session. The host shows this test none of its processes, whatever else runs here.
+TEST(BridgeUnderWine, WithoutLc2eTheInverterChangesNothingInTheRun) {
+    RegistrySandbox sandbox;
+    ASSERT_TRUE(setStringValue(kCyberLifeEngine, "Default Game", "CPXSHM"));
+    GameInstall install("CAOSProxy", "", "cpxinvrt.exe");
+    ASSERT_TRUE(install.ready()) << install.error();
+    EngineEmulator inverter(install.executable(), asInverter({}));
+    ASSERT_TRUE(inverter.ready()) << inverter.error();
+
+    Win32System windows;
+    HostFilterSystem system(windows, "/nothing-of-this-test-runs-here/");
     DiagnosticRunner runner(system);
-    runner.checkBridge();
-    EXPECT_TRUE(runner.results.empty());
+    runner.runAll();
+    DiagnosticRunner plain(system, BeyondSessionSearch::Off);
+    plain.runAll();
+
     EXPECT_FALSE(runner.bridge.has_value());
+    EXPECT_EQ(runner.results.back().testName, "Connection Test");
+    EXPECT_EQ(runner.results, plain.results);
 }
 
 // The whole chain as a player has it: lc2e on the host, the inverter in this prefix. The
