@@ -129,7 +129,7 @@ TEST(CheckBridge, APidInTheBlockIsNamedAsTheBlocksWordAndDecidesNothing) {
                   named + (answers ? ", answered: DiagnosticTest" : ": CAOS error (code 1): "));
         const CheckVerdict verdict = judgeForScripts(runner.state());
         EXPECT_EQ(verdict.bridgeAnswered, answers);
-        EXPECT_EQ(verdict.ok(), answers);
+        EXPECT_EQ(verdict.cause, VerdictCause::Bridge);
         EXPECT_TRUE(system.nothingOpen());
     }
 }
