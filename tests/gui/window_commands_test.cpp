@@ -211,6 +211,56 @@ TEST_F(CommandTest, FixRegistryConfirmedWritesEveryFlaggedValueAndRunsAgain) {
     EXPECT_EQ(analysis->status, DiagnosticStatus::Pass);
 }
 
+// lc2e on the host and CAOSProxy's inverter answering in this prefix, CPXSHM named under
+// CyberLife Technology only: the one fix is Gameware Development's Default Game, asked
+// like every fix and written only once confirmed.
+TEST_F(CommandTest, FixRegistryForLc2esBridgeProposesTheDefaultGameThatTheOtherKeyLacks) {
+    system.setWineVersion("8.0");
+    system.setOwnWinePrefix("/home/player/.wine");
+    system.setHostViewReadable(true);
+    system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
+    EmulatedSystem::HostProcessSetup lc2e;
+    lc2e.pid = 4242;
+    lc2e.argv0 = "/opt/creatures/lc2e";
+    lc2e.environment = {{"HOME", "/home/player"}};
+    lc2e.sockets = {555};
+    system.addHostProcess(lc2e);
+    system.addHostFile("/proc/net/tcp",
+                       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
+                       "retrnsmt   uid  timeout inode\n"
+                       "   0: 0100007F:4E21 00000000:0000 0A 00000000:00000000 00:00000000 "
+                       "00000000  1000        0 555 1 0000000000000000 100 0 0 10 0\n");
+    system.addHostFile("/home/player/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {EmulatedSystem::TcpPeer::Behaviour::Answer, "DiagnosticTest", 0});
+    system.setRegistryString(kCyberLifeEngine, "Default Game", "CPXSHM");
+    EngineSetup inverter;
+    inverter.gameName = "CPXSHM";
+    inverter.exeName = u"cpxinvrt.exe";
+    inverter.imagePath = "Z:\\opt\\caosproxy\\cpxinvrt.exe";
+    inverter.handler = [](const std::string&) {
+        return EngineReply{EngineReply::Kind::Answer, std::string("DiagnosticTest\0", 15), 0, {}};
+    };
+    installEngine(system, inverter);
+    openWindow();
+
+    const std::string confirmation =
+        "The following registry keys will be updated:\n\n"
+        "Key: Software\\Gameware Development\\Creatures Engine\\Default Game\n"
+        "  Current: (not set)\n"
+        "  New: CPXSHM\n"
+        "  Reason: Key not set (Gameware Development tools do not find the bridge CPXSHM)\n\n"
+        "Game detected: CPXSHM\n\n"
+        "Do you want to apply these fixes?";
+    EXPECT_EQ(click(ID_FIX_REGISTRY, {wxID_NO}),
+              std::vector<ShownBox>{box(confirmation, "Confirm Registry Fixes", kQuestionBox)});
+    EXPECT_FALSE(system.registryValue(kGamewareEngine, "Default Game").has_value());
+
+    EXPECT_EQ(click(ID_FIX_REGISTRY, {wxID_YES}).size(), 2u);
+    const auto value = system.registryValue(kGamewareEngine, "Default Game");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(std::string(value->data.begin(), value->data.end()), std::string("CPXSHM") + '\0');
+}
+
 TEST_F(CommandTest, FixRegistryPartlyFailedListsEachErrorAndKeepsThePreviousRun) {
     installHealthyDockingStation(system);
     setDefaultGames(system, "Creatures 3", "Creatures Village");

@@ -294,13 +294,18 @@ TEST(HostEnginesUnderWine, TheGamesLauncherIsToldFromItsProcess) {
         shellWord(thisProgram().substr(0, thisProgram().rfind('/') + 1) + "quenlark.exe");
     struct Case {
         std::vector<std::string> variables;
+        std::string before;
         std::string command;
     };
     const Case cases[] = {
-        {{"SteamAppId=1818750"}, "protontricks-launch --appid 1818750 " + quenlark},
+        {{"SteamAppId=1818750"},
+         "Use the native protontricks: its Flatpak runs in a sandbox of its own and cannot "
+         "reach a running game. ",
+         "protontricks-launch --no-bwrap --appid 1818750 " + quenlark},
         {{"UMU_ID=umu-default", "PROTONPATH=/opt/GE Proton"},
-         "WINEPREFIX=" + shellWord(otherPrefixPath()) + " PROTONPATH='/opt/GE Proton' umu-run " +
-             quenlark},
+         "",
+         "WINEPREFIX=" + shellWord(otherPrefixPath()) +
+             " PROTONPATH='/opt/GE Proton' PROTON_VERB=runinprefix umu-run " + quenlark},
     };
     for (const Case& c : cases) {
         PrefixEngine engine(otherPrefixPath(), {}, c.variables);
@@ -308,8 +313,9 @@ TEST(HostEnginesUnderWine, TheGamesLauncherIsToldFromItsProcess) {
         const std::vector<DiagnosticResult> rows = scanFor(engine.folder());
         ASSERT_EQ(rows.size(), 1u) << c.command;
         EXPECT_EQ(rows[0].recommendation,
-                  "Open Quenlark in the game's prefix, and run each CAOS tool there the same "
-                  "way, with its own .exe in place of quenlark.exe: " +
+                  c.before +
+                      "Open Quenlark in the game's prefix, and run each CAOS tool there the same "
+                      "way, with its own .exe in place of quenlark.exe: " +
                       c.command);
     }
 }
