@@ -33,7 +33,7 @@ void DiagnosticRunner::analyzeRegistryMismatches() {
         // lc2e's bridge, named under one company key only, is the one fix to propose.
         const std::optional<BridgeDefaultGame> published =
             bridgeDefaultGame(system_, state(), search_);
-        if (!published || RegistryFixer::proposalFault(published->game, false)) return;
+        if (!published || RegistryFixer::proposalFault(system_, published->game, false)) return;
         registryFixes = {bridgeDefaultGameFix(*published)};
         results.push_back({"Registry Fixes Available", "1 registry key(s) need updating",
                            DiagnosticStatus::Warn, DiagnosticCategory::Registry,

@@ -37,7 +37,10 @@ struct FixAnalysis {
 // read stops at it), and no directory with a '?': that is what the narrow calls give for
 // a folder name outside the code page, and no real folder name holds one (a leading
 // "\\?\" prefix aside).
-std::optional<std::string> proposalFault(const std::string& value, bool directory);
+// A value's length is told in characters of the code page, and in bytes where they differ,
+// since the limit is in bytes.
+std::optional<std::string> proposalFault(SystemApi& system, const std::string& value,
+                                         bool directory);
 
 // As analyze, and a value that proposalFault refuses is not flagged: its entry keeps
 // needsUpdate false, its reason is its withheld line, and the line goes to withheldLines.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "diagnostics/registry_fixer.h"
+#include "diagnostics/registry_key_name.h"
 #include "diagnostics/registry_keys.h"
 #include "diagnostics/registry_value.h"
 
@@ -37,10 +38,14 @@ RegistryFix directoryFix(SystemApi& system, const std::string& company, const st
 constexpr std::size_t kMaxReadableText = win::kMaxPath - 1;
 
 // An entry that would be written but could not be confirmed is withheld instead.
-void withholdUnconfirmable(FixAnalysis& analysis, const std::string& company, RegistryFix fix,
-                           bool directory) {
+void withholdUnconfirmable(SystemApi& system, FixAnalysis& analysis, const std::string& company,
+                           RegistryFix fix, bool directory) {
     if (fix.needsUpdate) {
-        if (const std::optional<std::string> fault = proposalFault(fix.proposedValue, directory)) {
+        // A value under a key that cannot be opened cannot be written or read back either.
+        std::optional<std::string> fault =
+            directory ? keyPathFault(system, fix.keyPath) : std::nullopt;
+        if (!fault) fault = proposalFault(system, fix.proposedValue, directory);
+        if (fault) {
             fix.reason = company + ": " + fix.valueName + " not proposed (" + *fault + ")";
             fix.needsUpdate = false;
             analysis.withheldLines += fix.reason + "\n";
@@ -52,13 +57,21 @@ void withholdUnconfirmable(FixAnalysis& analysis, const std::string& company, Re
 
 }  // namespace
 
-std::optional<std::string> proposalFault(const std::string& value, bool directory) {
+std::optional<std::string> proposalFault(SystemApi& system, const std::string& value,
+                                         bool directory) {
     if (value.find('\0') != std::string::npos) {
         return "holds a NUL; the engine reads only the text before it";
     }
     if (value.size() > kMaxReadableText) {
-        return std::to_string(value.size()) + " characters; the engine reads at most " +
-               std::to_string(kMaxReadableText);
+        const std::string bytes = std::to_string(value.size()) + " bytes";
+        const std::optional<std::u16string> characters = system.ansiToWideStrict(value);
+        if (characters && characters->size() == value.size()) {
+            return std::to_string(value.size()) + " characters; the engine reads at most " +
+                   std::to_string(kMaxReadableText);
+        }
+        return (characters ? std::to_string(characters->size()) + " characters (" + bytes + ")"
+                           : bytes) +
+               "; the engine reads at most " + std::to_string(kMaxReadableText) + " bytes";
     }
     constexpr std::string_view kLongPathPrefix = "\\\\?\\";
     const std::size_t from = value.starts_with(kLongPathPrefix) ? kLongPathPrefix.size() : 0;
@@ -105,17 +118,17 @@ FixAnalysis analyzeFixes(SystemApi& system, const std::string& detectedGame,
             defaultGame.reason = company + " tools: '" + defaultGame.currentValue +
                                  "' should be '" + detectedGame + "'";
         }
-        withholdUnconfirmable(analysis, company, std::move(defaultGame), false);
+        withholdUnconfirmable(system, analysis, company, std::move(defaultGame), false);
 
         const std::string gameKey = gameKeyPath(company, detectedGame);
         if (!main.empty()) {
-            withholdUnconfirmable(analysis, company,
+            withholdUnconfirmable(system, analysis, company,
                                   directoryFix(system, company, gameKey, "Main Directory", main),
                                   true);
         }
         if (!catalogue.empty()) {
             withholdUnconfirmable(
-                analysis, company,
+                system, analysis, company,
                 directoryFix(system, company, gameKey, "Catalogue Directory", catalogue), true);
         }
     }

@@ -24,12 +24,19 @@ std::optional<std::string> keyNameFault(SystemApi& system, std::string_view name
     const std::optional<std::u16string> characters = system.ansiToWideStrict(std::string(name));
     if (!characters) return "holds bytes that are not characters of the code page";
     if (characters->find(u'\\') != std::u16string::npos) return "holds a backslash";
-    if (characters->size() > maxGameKeyNameCharacters()) {
-        return std::to_string(characters->size()) +
-               " characters; a game's key name holds at most " +
-               std::to_string(maxGameKeyNameCharacters());
+    if (characters->size() > kMaxKeyNameCharacters) {
+        return std::to_string(characters->size()) + " characters; a key name holds at most " +
+               std::to_string(kMaxKeyNameCharacters);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> keyPathFault(SystemApi& system, std::string_view keyPath) {
+    const std::optional<std::u16string> characters = system.ansiToWideStrict(std::string(keyPath));
+    const std::size_t length = characters ? characters->size() : keyPath.size();
+    if (length <= kMaxKeyPathCharacters) return std::nullopt;
+    return "its key path has " + std::to_string(length) + " characters; at most " +
+           std::to_string(kMaxKeyPathCharacters);
 }
 
 std::string shownName(SystemApi& system, std::string_view name) {

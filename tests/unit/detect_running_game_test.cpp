@@ -161,17 +161,17 @@ const UnusableNameCase kUnusableNameCases[] = {
     {"a byte 932 leaves undefined", 932, "Docking\xa0Station",
      "Game name in machine.cfg cannot be a registry key name (holds bytes that are not "
      "characters of the code page): Docking\xa0Station"},
-    {"231 characters", 1252, std::string(231, 'D'),
-     "Game name in machine.cfg cannot be a registry key name (231 characters; a game's key "
-     "name holds at most 230): " +
+    {"256 characters", 1252, std::string(256, 'D'),
+     "Game name in machine.cfg cannot be a registry key name (256 characters; a key name holds "
+     "at most 255): " +
          std::string(64, 'D') + "..."},
-    {"231 characters of two bytes each", 932, repeated(kSo, 231),
-     "Game name in machine.cfg cannot be a registry key name (231 characters; a game's key "
-     "name holds at most 230): " +
+    {"256 characters of two bytes each", 932, repeated(kSo, 256),
+     "Game name in machine.cfg cannot be a registry key name (256 characters; a key name holds "
+     "at most 255): " +
          repeated(kSo, 32) + "..."},
-    {"a cut that would part a pair keeps the pair whole", 932, "D" + repeated(kSo, 230),
-     "Game name in machine.cfg cannot be a registry key name (231 characters; a game's key "
-     "name holds at most 230): D" +
+    {"a cut that would part a pair keeps the pair whole", 932, "D" + repeated(kSo, 255),
+     "Game name in machine.cfg cannot be a registry key name (256 characters; a key name holds "
+     "at most 255): D" +
          repeated(kSo, 31) + "..."},
     {"a NUL in a long name", 1252, std::string(300, 'D') + std::string(1, '\0'),
      "Game name in machine.cfg cannot be a registry key name (holds a NUL): " +

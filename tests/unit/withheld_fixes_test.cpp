@@ -124,8 +124,12 @@ TEST(WithheldFixes, EachProposedValueIsJudgedOnItsOwn) {
         {"an over-long game name", std::string(260, 'G'), "C:\\DS",
          "CyberLife Technology: Default Game not proposed (260 characters; the engine reads at "
          "most 259)\n"
+         "CyberLife Technology: Main Directory not proposed (its key path has 290 characters; at "
+         "most 260)\n"
          "Gameware Development: Default Game not proposed (260 characters; the engine reads at "
-         "most 259)\n"},
+         "most 259)\n"
+         "Gameware Development: Main Directory not proposed (its key path has 290 characters; at "
+         "most 260)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -56,8 +56,11 @@ void expectFixedAndReadBack(const std::string& game) {
     EXPECT_EQ(resultNamed(runner, "Registry Fixes Available"), nullptr);
 }
 
-// 230 characters is the longest name whose key path fits: 30 go to the company's key. One
-// more is refused, since the path could be neither created nor opened.
+// 230 characters is the longest name whose key path fits: 30 go to the company's key. A
+// longer name, up to the 255 characters of a key name, is the game all the same: its
+// Default Game is written and read back under the short engine key, and only the values
+// under its own key, whose path could be neither created nor opened, are withheld. One
+// more than 255 is no key name at all.
 TEST(GameNamesUnderWine, TheLongestNameThatFitsIsFixedAndOneMoreIsRefused) {
     codePage();
     RegistrySandbox sandbox;
@@ -72,22 +75,45 @@ TEST(GameNamesUnderWine, TheLongestNameThatFitsIsFixedAndOneMoreIsRefused) {
         const std::string game(231, 'D');
         RunningEngine engine("GameNames", machineCfgNaming(game), {});
         ASSERT_TRUE(engine.ready()) << engine.error();
+        expectFixedAndReadBack(game);
         Win32System system;
         DiagnosticRunner runner(system);
         runner.runAll();
-        const DiagnosticResult* detection = resultNamed(runner, "Actual Running Game Detection");
-        ASSERT_NE(detection, nullptr);
-        EXPECT_EQ(detection->details,
-                  "Game name in machine.cfg cannot be a registry key name (231 characters; a "
-                  "game's key name holds at most 230): " +
-                      std::string(64, 'D') + "...");
-        EXPECT_EQ(runner.detectedGame, "");
+        const DiagnosticResult* mismatch = resultNamed(runner, "Registry Mismatch Analysis");
+        ASSERT_NE(mismatch, nullptr);
+        EXPECT_EQ(
+            mismatch->details,
+            "Both CyberLife Technology and Gameware Development keys correctly point to: " + game +
+                "\n"
+                "CyberLife Technology: Main Directory not proposed (its key path has 261 "
+                "characters; at most 260)\n"
+                "CyberLife Technology: Catalogue Directory not proposed (its key path has "
+                "261 characters; at most 260)\n"
+                "Gameware Development: Main Directory not proposed (its key path has 261 "
+                "characters; at most 260)\n"
+                "Gameware Development: Catalogue Directory not proposed (its key path has "
+                "261 characters; at most 260)\n");
         // Why: the path of 261 characters is refused to create and to open alike.
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (kCyberLifeKey + game).c_str(), 0, nullptr, 0,
                                   KEY_READ, nullptr, &key, nullptr),
                   ERROR_MORE_DATA);
         EXPECT_EQ(openStatus(kCyberLifeKey + game), ERROR_MORE_DATA);
+    }
+    {
+        const std::string game(256, 'D');
+        RunningEngine engine("GameNames", machineCfgNaming(game), {});
+        ASSERT_TRUE(engine.ready()) << engine.error();
+        Win32System system;
+        DiagnosticRunner runner(system);
+        runner.runAll();
+        const DiagnosticResult* detection = resultNamed(runner, "Actual Running Game Detection");
+        ASSERT_NE(detection, nullptr);
+        EXPECT_EQ(detection->details,
+                  "Game name in machine.cfg cannot be a registry key name (256 characters; a key "
+                  "name holds at most 255): " +
+                      std::string(64, 'D') + "...");
+        EXPECT_EQ(runner.detectedGame, "");
     }
 }
 
