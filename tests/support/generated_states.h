@@ -65,7 +65,7 @@ inline const std::array<Axis, kAxisCount>& axes() {
          {"missing", "Game Name quoted, with its directories", "Game Name unquoted",
           "Game Name after a tab", "no Game Name, a Main Directory naming the game",
           "the generic engine name", "a fan game", "a name of the length and bytes below",
-          "an empty Game Name", "CPXSHM"}},
+          "an empty Game Name", "CPXSHM", "Game Name with no closing quote"}},
         {"name length", {"1", "30", "229", "230", "231", "255", "256", "300"}},
         {"name bytes", {"ASCII", "0xE9 (one byte)", "0x83 0x5C (two bytes in 932)"}},
         {"code page", {"1252", "932"}},
@@ -186,7 +186,8 @@ inline std::string generatedName(const State& state) {
 // The game that machine.cfg names, or Docking Station where it names none of its own.
 inline std::string cfgGame(const State& state) {
     switch (state[kMachineCfg]) {
-        case 2: return "Creatures 3";
+        case 2:
+        case 10: return "Creatures 3";
         case 3: return "Creatures Village";
         case 6: return kFanGame;
         case 7: return generatedName(state);
@@ -206,6 +207,7 @@ inline std::optional<std::string> machineCfgText(const State& state) {
         case 4: return "\"Main Directory\" \"D:\\Games\\Docking Station\\Main\\\"\n";
         case 5: return "\"Game Name\" \"Creatures Evolution Engine\"\n";
         case 8: return "\"Game Name\" \"\"\n";
+        case 10: return "\"Game Name\" \"Creatures 3\n\"Main Directory\" \"C3 Main\n";
         default:
             return "\"Game Name\" \"" + cfgGame(state) +
                    "\"\n\"Main Directory\" Main\n\"Catalogue Directory\" .\n";
