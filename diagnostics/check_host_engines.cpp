@@ -10,6 +10,7 @@
 
 #include "diagnostics/bridge.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/engine_game.h"
 #include "diagnostics/host_engine_scan.h"
 #include "diagnostics/linux_engines.h"
 #include "diagnostics/other_prefix_engines.h"
@@ -27,7 +28,13 @@ void DiagnosticRunner::checkHostEngines() {
     const std::optional<BridgeFinding>& runBridge = linuxEngineBridge();
     std::vector<const HostProcess*> engines;
     for (const HostProcess& process : scan->linuxEngines) engines.push_back(&process);
-    for (DiagnosticResult& row : linuxEngineRows(system_, engines, runBridge, linuxEngines)) {
-        results.push_back(std::move(row));
+    std::vector<DiagnosticResult> rows = linuxEngineRows(system_, engines, runBridge, linuxEngines);
+    for (std::size_t i = 0; i < rows.size() && i < engines.size(); ++i) {
+        // Each names its game too, so that engines of two games are told apart.
+        const HostProcess& engine = *engines[i];
+        rows[i].details +=
+            "; it" + engineGamePart(system_, linuxMachineCfg(system_, engine.pid, engine.argv0),
+                                    "the path of its program cannot be read");
+        results.push_back(std::move(rows[i]));
     }
 }

@@ -113,6 +113,19 @@ std::string identifyGame(SystemApi& system, const std::string& cfgPath) {
     return identifyGame(system, memo, cfgPath);
 }
 
+std::string identifyGameIn(const std::map<std::string, std::string>& pairs) {
+    const auto value = [&](const char* key) {
+        const auto found = pairs.find(key);
+        return found == pairs.end() ? std::string() : found->second;
+    };
+    std::string gameName = value("Game Name");
+    if (!gameName.empty()) return gameName;
+    for (const char* key : {"Main Directory", "Game Directory"}) {
+        if (std::optional<std::string> game = gameInDirectory(value(key))) return *game;
+    }
+    return std::string(kGenericEngineName);
+}
+
 std::string identifyGame(SystemApi& system, RunMemo& memo, const std::string& cfgPath) {
     std::string gameName = readCfgValue(system, memo, "Game Name", cfgPath);
     if (!gameName.empty()) return gameName;

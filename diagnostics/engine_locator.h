@@ -4,6 +4,7 @@
 // directory from it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -29,4 +30,6 @@ std::string machineCfgPath(SystemApi& system, RunMemo& memo, const std::string& 
 // The game named by the machine.cfg at `cfgPath`: its "Game Name" when set, else a game
 // named inside "Main Directory" or "Game Directory", else kGenericEngineName.
 std::string identifyGame(SystemApi& system, const std::string& cfgPath);
+// The same answer from the pairs of a machine.cfg already read.
+std::string identifyGameIn(const std::map<std::string, std::string>& pairs);
 std::string identifyGame(SystemApi& system, RunMemo& memo, const std::string& cfgPath);

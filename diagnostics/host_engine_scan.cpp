@@ -88,7 +88,7 @@ std::optional<HostEngineScan> scanHost(SystemApi& system,
             continue;
         }
         if (ownPrefix(system, prefix->path, scan.ownPrefix, ownPrefixId)) continue;
-        scan.foreign.push_back({std::string(name), process.pid, prefix->path});
+        scan.foreign.push_back({std::string(name), process.pid, prefix->path, process.argv0});
     }
     return scan;
 }
@@ -97,7 +97,7 @@ std::optional<HostEngineScan> scanHost(SystemApi& system,
 
 bool HostEngineScan::operator==(const HostEngineScan& other) const {
     const auto sameEngine = [](const ForeignEngine& a, const ForeignEngine& b) {
-        return a.name == b.name && a.pid == b.pid && a.prefix == b.prefix;
+        return a.name == b.name && a.pid == b.pid && a.prefix == b.prefix && a.program == b.program;
     };
     const auto sameUnknown = [](const UnknownPrefixEngine& a, const UnknownPrefixEngine& b) {
         return a.name == b.name && a.pid == b.pid;

@@ -50,11 +50,15 @@ bool loadMachineCfg(SystemApi& system, RunMemo& memo, const std::string& path,
     const std::string* contents = readFileOnce(system, memo, path);
     if (contents == nullptr) return false;
 
+    parseMachineCfg(*contents, pairs);
+    return true;
+}
+
+void parseMachineCfg(std::string_view text, std::map<std::string, std::string>& pairs) {
     pairs.clear();
     // Lines as Windows text mode reads them: a line ends at a line feed, and a carriage
     // return right before that line feed belongs to the line end. Any other carriage
     // return is an ordinary character. The last line may have no line end.
-    const std::string_view text = *contents;
     std::string key;
     std::string value;
     std::size_t begin = 0;
@@ -71,7 +75,6 @@ bool loadMachineCfg(SystemApi& system, RunMemo& memo, const std::string& path,
         if (parseCfgLine(line, key, value)) pairs.insert_or_assign(key, value);
         begin = end + 1;
     }
-    return true;
 }
 
 std::string readCfgValue(SystemApi& system, const std::string& key, const std::string& path) {

@@ -15,6 +15,10 @@
 // no pair; the outputs then hold nothing to use.
 bool parseCfgLine(std::string_view line, std::string& key, std::string& value);
 
+// The pairs of a file's text, read line by line as Windows text mode reads it, into
+// `pairs` (cleared first; the last line of a repeated key wins).
+void parseMachineCfg(std::string_view text, std::map<std::string, std::string>& pairs);
+
 // Reads the file at `path` into `pairs` (the last line of a repeated key wins). False,
 // with `pairs` untouched, when the path is empty or the file cannot be read; true, with
 // `pairs` holding exactly this file's pairs, otherwise.

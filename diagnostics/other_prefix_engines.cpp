@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "diagnostics/engine_game.h"
 #include "diagnostics/engine_wine.h"
 #include "diagnostics/shell_word.h"
 #include "diagnostics/wine_launch.h"
@@ -61,8 +62,12 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
         records.push_back({engine.name, engine.pid, engine.prefix, launcherWord(window.launcher),
                            window.command, reportCommand});
 
+        // Each engine named with its game, so that two engines in two prefixes are told apart.
         const std::string named =
-            engine.name + " (PID " + std::to_string(engine.pid) + ") in prefix " + engine.prefix;
+            engine.name + " (PID " + std::to_string(engine.pid) + ") in prefix " + engine.prefix +
+            engineGamePart(
+                system, prefixMachineCfg(system, engine.prefix, engine.program),
+                "its command line names no drive path of its program: " + engine.program);
         std::size_t at = 0;
         while (at < prefixes.size() && prefixes[at] != engine.prefix) ++at;
         if (at < prefixes.size()) {

@@ -15,6 +15,7 @@ struct ForeignEngine {
     std::string name;  // its executable's file name
     std::uint32_t pid = 0;
     std::string prefix;
+    std::string program = {};  // its first argument: the program as Wine was asked to start it
 };
 
 // Appends one row per prefix, in the order the engines' prefixes first appear, and one

@@ -29,6 +29,8 @@ void addEngineInAnotherPrefix(EmulatedSystem& system, const std::string& prefix)
     engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
     engine.environment = {{"WINEPREFIX", prefix}};
     system.addHostProcess(engine);
+    system.addHostFile(prefix + "/dosdevices/c:/Games/Docking Station/machine.cfg",
+                       "\"Game Name\" \"Docking Station\"\r\n");
 }
 
 std::string clipboardText() {
@@ -53,7 +55,8 @@ protected:
         });
         ASSERT_NE(row, results.end());
         const std::string details = "engine.exe (PID 31337) in prefix " + shown +
-                                    "; this tool runs in prefix /home/player/.wine";
+                                    " runs Docking Station; this tool runs in prefix "
+                                    "/home/player/.wine";
         const long index = row - results.begin();
         EXPECT_EQ(listRows(window->list())[static_cast<std::size_t>(index)],
                   (std::vector<std::string>{"Process", "Engine in Another Wine Prefix", "WARN",

@@ -40,9 +40,11 @@ std::vector<DiagnosticResult> scanFor(const NativeLc2ePeer& peer) {
     return runner.results;
 }
 
+// The peer's one row: its details, then the game of the machine.cfg beside it.
 std::vector<DiagnosticResult> oneRow(DiagnosticStatus status, const std::string& details,
                                      const std::string& recommendation) {
-    return {{"Linux Engine (lc2e)", details, status, DiagnosticCategory::Process, recommendation}};
+    return {{"Linux Engine (lc2e)", details + "; it runs Docking Station", status,
+             DiagnosticCategory::Process, recommendation}};
 }
 
 std::string who(const NativeLc2ePeer& peer) {
@@ -144,9 +146,12 @@ TEST(HostEngines, AnEngineWhoseWineprefixComesAfterAMebibyteIsInThatPrefix) {
 
     ASSERT_EQ(runner.results.size(), 1u);
     EXPECT_EQ(runner.results[0].testName, "Engine in Another Wine Prefix");
+    // Started by its host path: its machine.cfg would lie beside it, and there is none.
     EXPECT_EQ(runner.results[0].details,
               "engine.exe (PID " + std::to_string(engine.pid()) +
-                  ") in prefix /home/player/Games/ds; this tool runs outside Wine");
+                  ") in prefix /home/player/Games/ds runs a game that cannot be told (" +
+                  (folder.path() / "machine.cfg").string() +
+                  " cannot be read); this tool runs outside Wine");
     // The command the advice ends with names that prefix.
     EXPECT_NE(runner.results[0].recommendation.find("WINEPREFIX=/home/player/Games/ds "),
               std::string::npos)

@@ -1,5 +1,6 @@
 // tools/lc2e-peer started natively for one test: run as <folder>/lc2e (so the host's
-// process list names it as the Linux engine) with HOME set to <folder>/home, in a fresh
+// process list names it as the Linux engine), beside a machine.cfg that names Docking
+// Station, with HOME set to <folder>/home, in a fresh
 // folder of its own that goes with it. Ready once it listens and its port files are
 // written; killed and reaped when the object goes, on every path.
 #pragma once
@@ -31,6 +32,8 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) return;
         folder_ = pattern;
         fs::create_directory(home());
+        // Its game, as an installed engine's machine.cfg beside it names it.
+        std::ofstream(folder_ + "/machine.cfg") << "\"Game Name\" \"Docking Station\"\n";
         const std::string argv0 = folder_ + "/" + name;
         std::vector<std::string> arguments = {argv0,     "--ready",   folder_ + "/ready", "--log",
                                               logPath(), "--accepts", acceptsPath()};

@@ -48,6 +48,8 @@ void setUpWine(EmulatedSystem& system) {
     system.setOwnProgramHostPath(kOwnProgram);
     system.addHostDirectory(kSystemServer, {2049, 300});
     system.addHostLink("/proc/self/exe", kSystemServer);
+    // The game of the Linux engine installed in /opt/creatures.
+    system.addHostFile("/opt/creatures/machine.cfg", "\"Game Name\" \"Docking Station\"\n");
 }
 
 void addWineEngine(EmulatedSystem& system, std::uint32_t pid, const std::string& argv0,
@@ -93,9 +95,23 @@ DiagnosticResult otherPrefix(const std::string& details, const std::string& reco
             DiagnosticCategory::Process, recommendation};
 }
 
+// What a row says of an engine whose machine.cfg at `cfg` is not there.
+std::string noGameAt(const std::string& cfg) {
+    return " runs a game that cannot be told (" + cfg + " cannot be read)";
+}
+// The same for an engine in C:\DS of `prefix`.
+std::string noGameInDs(const std::string& prefix) {
+    return noGameAt(prefix + "/dosdevices/c:/DS/machine.cfg");
+}
+
+// What the row of addLinuxEngine's lc2e ends with: the game of the machine.cfg beside it.
+const std::string kLc2eGame = "; it runs Docking Station";
+
+// A row of addLinuxEngine's lc2e, its game named after `details`.
 DiagnosticResult linuxEngine(DiagnosticStatus status, const std::string& details,
                              const std::string& recommendation) {
-    return {"Linux Engine (lc2e)", details, status, DiagnosticCategory::Process, recommendation};
+    return {"Linux Engine (lc2e)", details + kLc2eGame, status, DiagnosticCategory::Process,
+            recommendation};
 }
 
 const std::string& kFailAdvice = kLc2eAdviceWithoutPort;
@@ -120,11 +136,14 @@ TEST(CheckHostEngines, AnEngineInAnotherPrefixGetsOneRowNamingBothPrefixes) {
     addWineEngine(system, kEnginePid, "C:\\Games\\Docking Station\\engine.exe",
                   {{"WINEPREFIX", kGamePrefix}, {"HOME", kHome}});
     addWineEngine(system, 900, "/usr/bin/bash", {{"HOME", kHome}});
+    system.addHostFile(
+        std::string(kGamePrefix) + "/dosdevices/c:/Games/Docking Station/machine.cfg",
+        "\"Game Name\" \"Docking Station\"\r\n");
 
     EXPECT_EQ(scan(system),
               std::vector<DiagnosticResult>{otherPrefix(
-                  "engine.exe (PID 31337) in prefix /home/player/Games/docking-station; this "
-                  "tool runs in prefix /home/player/.wine",
+                  "engine.exe (PID 31337) in prefix /home/player/Games/docking-station runs "
+                  "Docking Station; this tool runs in prefix /home/player/.wine",
                   kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine "
                                 "/home/player/quenlark/quenlark.exe")});
     EXPECT_TRUE(system.nothingOpen());
@@ -380,8 +399,10 @@ TEST(CheckHostEngines, EngineNamesMatchAsInTheSessionAndUnixPathsCount) {
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].details,
-              "DockingStation.exe (PID 10) in prefix /home/player/Games/docking-station; this "
-              "tool runs in prefix /home/player/.wine");
+              "DockingStation.exe (PID 10) in prefix "
+              "/home/player/Games/docking-station" +
+                  noGameAt("/games/ds/machine.cfg") +
+                  "; this tool runs in prefix /home/player/.wine");
 }
 
 TEST(CheckHostEngines, TheSameDirectoryIsTheSamePrefixHoweverItIsSpelled) {
@@ -405,9 +426,9 @@ TEST(CheckHostEngines, SimilarStringsAreNotTheSamePrefix) {
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].details,
-              "engine.exe (PID 10) in prefix /home/player/.Wine; this tool runs in prefix "
-              "/home/player/.wine");
+    EXPECT_EQ(rows[0].details, "engine.exe (PID 10) in prefix /home/player/.Wine" +
+                                   noGameInDs("/home/player/.Wine") +
+                                   "; this tool runs in prefix /home/player/.wine");
 }
 
 TEST(CheckHostEngines, EachPrefixGetsARowOfItsOwnAndTheDefaultPrefixIsHomeDotWine) {
@@ -418,16 +439,18 @@ TEST(CheckHostEngines, EachPrefixGetsARowOfItsOwnAndTheDefaultPrefixIsHomeDotWin
     addWineEngine(system, 30, "C:\\DS\\engine.exe", {{"WINEPREFIX", kGamePrefix}});
 
     const std::string tool = " /home/player/quenlark/quenlark.exe";
-    EXPECT_EQ(
-        scan(system),
-        (std::vector<DiagnosticResult>{
-            otherPrefix("engine.exe (PID 10) in prefix /home/player/Games/docking-station, "
-                        "engine.exe (PID 30) in prefix /home/player/Games/docking-station; "
-                        "this tool runs in prefix /home/player/.wine",
-                        kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine" + tool),
-            otherPrefix("creatures3.exe (PID 20) in prefix /home/other/.wine; this tool "
-                        "runs in prefix /home/player/.wine",
-                        kAdviceHead + "WINEPREFIX=/home/other/.wine wine" + tool)}));
+    EXPECT_EQ(scan(system),
+              (std::vector<DiagnosticResult>{
+                  otherPrefix(
+                      "engine.exe (PID 10) in prefix /home/player/Games/docking-station" +
+                          noGameInDs(kGamePrefix) +
+                          ", engine.exe (PID 30) in prefix /home/player/Games/docking-station" +
+                          noGameInDs(kGamePrefix) + "; this tool runs in prefix /home/player/.wine",
+                      kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine" + tool),
+                  otherPrefix("creatures3.exe (PID 20) in prefix /home/other/.wine" +
+                                  noGameAt("/home/other/.wine/dosdevices/c:/C3/machine.cfg") +
+                                  "; this tool runs in prefix /home/player/.wine",
+                              kAdviceHead + "WINEPREFIX=/home/other/.wine wine" + tool)}));
 }
 
 TEST(CheckHostEngines, APrefixThatAShellWouldSplitIsQuotedInTheAdvice) {
@@ -503,7 +526,8 @@ TEST(CheckHostEngines, AnEngineWhoseCommandLineOrEnvironmentReadsEmptyGetsNoRow)
             }
             ASSERT_EQ(rows.size(), 1u) << what;
             EXPECT_EQ(rows[0].details,
-                      std::string("engine.exe (PID 10) in prefix /home/player/.wine; this tool ") +
+                      "engine.exe (PID 10) in prefix /home/player/.wine" +
+                          noGameInDs("/home/player/.wine") + "; this tool " +
                           (native ? "runs outside Wine"
                                   : "runs in prefix /home/player/Games/docking-station"))
                 << what;
@@ -530,15 +554,15 @@ TEST(CheckHostEngines, AnEnvironmentIsReadToTheKernelsLimitAndPastItThePrefixIsU
     };
     const Case cases[] = {
         {"WINEPREFIX after a mebibyte", home + padding + prefix,
-         "engine.exe (PID 10) in prefix /home/player/Games/docking-station; this tool runs in "
-         "prefix /home/player/.wine"},
+         "engine.exe (PID 10) in prefix /home/player/Games/docking-station" +
+             noGameInDs(kGamePrefix) + "; this tool runs in prefix /home/player/.wine"},
         {"WINEPREFIX past the limit", home + past + prefix, unknown},
         {"HOME and WINEPREFIX past the limit", past + home + prefix, unknown},
         {"WINEPREFIX cut by the limit", home + std::string(6 * 1024 * 1024 - 20, 'x') + prefix,
          unknown},
         {"WINEPREFIX before the limit", prefix + past,
-         "engine.exe (PID 10) in prefix /home/player/Games/docking-station; this tool runs in "
-         "prefix /home/player/.wine"},
+         "engine.exe (PID 10) in prefix /home/player/Games/docking-station" +
+             noGameInDs(kGamePrefix) + "; this tool runs in prefix /home/player/.wine"},
         // The whole environment, without WINEPREFIX: Wine's default, which is this tool's.
         {"no WINEPREFIX", home + padding, ""},
     };
@@ -668,8 +692,9 @@ TEST(CheckHostEngines, TheNativeBuildAlwaysLooksAndNamesNoEngineTwice) {
     EXPECT_EQ(
         runner.results,
         std::vector<DiagnosticResult>{otherPrefix(
-            "creatures3.exe (PID 900) in prefix /home/player/Games/docking-station; this "
-            "tool runs outside Wine",
+            "creatures3.exe (PID 900) in prefix /home/player/Games/docking-station" +
+                noGameAt("/home/player/Games/docking-station/dosdevices/c:/Games/C3/machine.cfg") +
+                "; this tool runs outside Wine",
             kAdviceHead + "WINEPREFIX=/home/player/Games/docking-station wine quenlark.exe")});
 }
 
@@ -724,7 +749,8 @@ TEST(CheckHostEngines, APortWithBlanksAroundItIsRead) {
 
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001") << contents;
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001" + kLc2eGame)
+            << contents;
     }
 }
 
@@ -762,9 +788,76 @@ TEST(CheckHostEngines, OwnershipThatCannotBeReadIsNotOwnership) {
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
+    // Nor can its program be told: started by a bare name, and /proc/PID/exe unreadable.
     EXPECT_EQ(rows[0].details,
-              "lc2e (PID 4242): port 20001 is not one of its own sockets; no CAOS sent");
+              "lc2e (PID 4242): port 20001 is not one of its own sockets; no CAOS sent; it runs a "
+              "game that cannot be told (the path of its program cannot be read)");
     EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+}
+
+// Two engines of two games in two prefixes, and lc2e, each named with the game of the
+// machine.cfg beside its program, read as the session reads its own; or its game is
+// unknown, and the row says why.
+TEST(CheckHostEngines, EachEngineBeyondTheSessionIsNamedWithItsGame) {
+    const std::string big(1024 * 1024 + 1, 'x');
+    struct Case {
+        const char* what;
+        std::string program;  // as the engine's command line gives it
+        std::string cfgPath;  // where machine.cfg lies, a host path; empty: none
+        std::string cfg;
+        std::string named;  // what the row says after the prefix
+    };
+    const std::string c = std::string(kGamePrefix) + "/dosdevices/c:";
+    const Case cases[] = {
+        {"a Game Name", "C:\\Games\\Creatures 3\\engine.exe", c + "/Games/Creatures 3/machine.cfg",
+         "\"Game Name\" \"Creatures 3\"\r\n", " runs Creatures 3"},
+        {"folders named in another case, found as Wine finds them",
+         "c:\\games\\docking station\\engine.exe", c + "/Games/Docking Station/machine.cfg",
+         "\"Game Name\" \"Docking Station\"\n", " runs Docking Station"},
+        {"no Game Name: the game a Main Directory names", "C:\\DS\\engine.exe",
+         c + "/DS/machine.cfg", "\"Main Directory\" \"C:\\Games\\Creatures 3\\Main\"\n",
+         " runs Creatures 3"},
+        {"a program given by its host path", "/home/player/games/ds/engine.exe",
+         "/home/player/games/ds/machine.cfg", "\"Game Name\" \"Creatures Village\"\n",
+         " runs Creatures Village"},
+        {"a machine.cfg that names no game", "C:\\DS\\engine.exe", c + "/DS/machine.cfg",
+         "\"Game Name\" \"Creatures Evolution Engine\"\n",
+         " runs a game that cannot be told (" + c + "/DS/machine.cfg names no game)"},
+        {"a machine.cfg longer than a mebibyte", "C:\\DS\\engine.exe", c + "/DS/machine.cfg",
+         "\"Game Name\" \"Docking Station\"\n" + big,
+         " runs a game that cannot be told (" + c + "/DS/machine.cfg cannot be read)"},
+        {"no machine.cfg", "C:\\DS\\engine.exe", "", "", noGameInDs(kGamePrefix)},
+        {"a program named without a drive", "engine.exe", "", "",
+         " runs a game that cannot be told (its command line names no drive path of its program: "
+         "engine.exe)"},
+    };
+    for (const Case& k : cases) {
+        EmulatedSystem system;
+        setUpWine(system);
+        addWineEngine(system, 10, k.program, {{"WINEPREFIX", kGamePrefix}});
+        if (!k.cfgPath.empty()) system.addHostFile(k.cfgPath, k.cfg);
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u) << k.what;
+        EXPECT_EQ(rows[0].details, "engine.exe (PID 10) in prefix " + std::string(kGamePrefix) +
+                                       k.named + "; this tool runs in prefix " + kOwnPrefix)
+            << k.what;
+    }
+
+    // lc2e started by a bare name: its program is where /proc/PID/exe leads.
+    EmulatedSystem system;
+    setUpLc2e(system);
+    addWineEngine(system, 9000, "lc2e", {});
+    system.addHostFile("/usr/local/games/c3/lc2e",
+                       "\x7f"
+                       "ELF");
+    system.addHostLink("/proc/9000/exe", "/usr/local/games/c3/lc2e");
+    system.addHostFile("/usr/local/games/c3/machine.cfg", "\"Game Name\" \"Creatures 3\"\n");
+    const std::vector<DiagnosticResult> rows = scan(system);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001; it runs Docking Station");
+    EXPECT_EQ(rows[1].details,
+              "lc2e (PID 9000): its HOME cannot be read, so its port is unknown; it runs "
+              "Creatures 3");
 }
 
 TEST(CheckHostEngines, EachListenerIsReachedAtItsOwnAddressAndOtherAddressesGetNothing) {
@@ -1031,7 +1124,7 @@ TEST(CheckHostEngines, ThePortFileOfItsOwnGameIsTriedWhenTheLastLaunchedIsAnothe
 
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20002");
+    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20002" + kLc2eGame);
     EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
 }
 
@@ -1048,7 +1141,7 @@ TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
         system.listenOnTcp(20005, {Behaviour::Answer, "DiagnosticTest", 0});
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20005");
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20005" + kLc2eGame);
         EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
     }
     for (const std::string userCfg : {"\"Port\" 20003\r\n", "Port 20003\n", "\"Port\" \"20003\""}) {
@@ -1060,7 +1153,7 @@ TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
         system.listenOnTcp(20003, {Behaviour::Answer, "DiagnosticTest", 0});
         const std::vector<DiagnosticResult> rows = scan(system);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20003") << userCfg;
+        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20003" + kLc2eGame) << userCfg;
     }
 }
 
@@ -1073,8 +1166,10 @@ TEST(CheckHostEngines, OneRowPerLc2eAfterTheOtherPrefixRow) {
     const std::vector<DiagnosticResult> rows = scan(system);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].testName, "Engine in Another Wine Prefix");
-    EXPECT_EQ(rows[1].details, "lc2e (PID 4242) answered on port 20001");
-    EXPECT_EQ(rows[2].details, "lc2e (PID 9000): its HOME cannot be read, so its port is unknown");
+    EXPECT_EQ(rows[1].details, "lc2e (PID 4242) answered on port 20001" + kLc2eGame);
+    EXPECT_EQ(rows[2].details,
+              "lc2e (PID 9000): its HOME cannot be read, so its port is unknown; it runs a game "
+              "that cannot be told (/usr/games/machine.cfg cannot be read)");
 }
 
 // In a whole run the rows stand right after "Engine Process Detection", whose own row

@@ -35,6 +35,8 @@ void setUp(EmulatedSystem& system, const std::string& prefix) {
     engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
     engine.environment = {{"WINEPREFIX", prefix}, {"HOME", "/home/player"}};
     system.addHostProcess(engine);
+    system.addHostFile(prefix + "/dosdevices/c:/Games/Docking Station/machine.cfg",
+                       "\"Game Name\" \"Docking Station\"\r\n");
     system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
                              "Caf\xE9");
 }
@@ -75,7 +77,8 @@ TEST(HostText, TheRowsBeyondTheSessionAreHostTextAndEveryOtherRowIsInTheCodePage
         EXPECT_EQ(kinds,
                   (std::vector<TextKind>{TextKind::CodePage, TextKind::Host, TextKind::CodePage}));
         EXPECT_TRUE(pieces[1].text.starts_with("Engine in Another Wine Prefix "));
-        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + ";"), std::string::npos);
+        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + " runs Docking Station;"),
+                  std::string::npos);
         EXPECT_TRUE(pieces[1].text.ends_with(lc2eRow->recommendation + "\n"));
         EXPECT_TRUE(system.nothingOpen());
     }
@@ -111,7 +114,8 @@ TEST(HostText, TheJsonReadsHostRowsAsUtf8AndTheRestInTheCodePage) {
             }
             if (result["test"] != "Engine in Another Wine Prefix") continue;
             found = true;
-            EXPECT_NE(result["details"].get<std::string>().find("in prefix " + c.inJson + ";"),
+            EXPECT_NE(result["details"].get<std::string>().find("in prefix " + c.inJson +
+                                                                " runs Docking Station;"),
                       std::string::npos)
                 << result;
             // The command is ASCII: the same bytes in the report and in the document.

@@ -160,13 +160,16 @@ TEST(Win32SystemHost, ALinkLeadsWhereTheHostResolvesIt) {
 
 // ---- The Linux engine ----
 
+// What each lc2e row ends with: the game of the machine.cfg beside the peer.
+const std::string kGame = "; it runs Docking Station";
+
 TEST(HostEnginesUnderWine, Lc2eAnswersOverTcpAndGetsItsWarning) {
     HostLc2ePeer peer({});
     ASSERT_TRUE(peer.ready());
     const std::vector<DiagnosticResult> expected = {
         {"Linux Engine (lc2e)",
          "lc2e (PID " + std::to_string(peer.pid()) + ") answered on port " +
-             std::to_string(peer.port()),
+             std::to_string(peer.port()) + kGame,
          DiagnosticStatus::Warn, DiagnosticCategory::Process, lc2eAdviceFor(peer.port())}};
     EXPECT_EQ(scanFor(peer.folder()), expected);
     EXPECT_TRUE(onlyOurRequests(peer.requests())) << peer.requests();
@@ -178,7 +181,7 @@ TEST(HostEnginesUnderWine, Lc2eWithABadPortFileGetsNoCaos) {
     const std::vector<DiagnosticResult> rows = scanFor(peer.folder());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].details, "lc2e (PID " + std::to_string(peer.pid()) + "): " + peer.home() +
-                                   "/.creaturesengine/port holds no valid port");
+                                   "/.creaturesengine/port holds no valid port" + kGame);
     EXPECT_EQ(rows[0].status, DiagnosticStatus::Fail);
     EXPECT_EQ(peer.requests(), "");
 }
@@ -207,7 +210,7 @@ TEST(HostEnginesUnderWine, AProgramOnTheOtherAddressOfLc2esPortIsNotConnectedTo)
     const std::vector<DiagnosticResult> expected = {
         {"Linux Engine (lc2e)",
          "lc2e (PID " + std::to_string(engine->pid()) + ") answered on port " +
-             std::to_string(engine->port()),
+             std::to_string(engine->port()) + kGame,
          DiagnosticStatus::Warn, DiagnosticCategory::Process, lc2eAdviceFor(engine->port())}};
     EXPECT_EQ(scanFor(engine->folder()), expected);
     EXPECT_TRUE(onlyOurRequests(engine->requests())) << engine->requests();
@@ -242,7 +245,7 @@ TEST(HostEnginesUnderWine, TenSilentLc2eGiveTenRowsInOneReportWithinEightSeconds
     std::vector<std::string> expected;
     for (const auto& engine : engines) {
         expected.push_back("lc2e (PID " + std::to_string(engine->pid()) + "): no answer on port " +
-                           std::to_string(engine->port()) + " within 5000 ms");
+                           std::to_string(engine->port()) + " within 5000 ms" + kGame);
     }
     std::sort(rows.begin(), rows.end());
     std::sort(expected.begin(), expected.end());
@@ -277,7 +280,7 @@ TEST(HostEnginesUnderWine, AnEngineInAnotherPrefixGetsTheRow) {
     const std::vector<DiagnosticResult> expected = {
         {"Engine in Another Wine Prefix",
          "engine.exe (PID " + std::to_string(process->pid) + ") in prefix " + otherPrefixPath() +
-             "; this tool runs in prefix " + own,
+             " runs Docking Station; this tool runs in prefix " + own,
          DiagnosticStatus::Warn, DiagnosticCategory::Process, otherPrefixAdvice(thisProgram())}};
     EXPECT_EQ(scanFor(engine.folder()), expected);
     // This session sees neither its process nor its objects.
@@ -355,7 +358,7 @@ TEST(HostEnginesUnderWine, TheReportProgramNamesTheEngineInTheOtherPrefix) {
         "see: follow Engine in Another Wine Prefix\n"
         "Engine in Another Wine Prefix            : WARN - engine.exe (PID " +
         std::to_string(process->pid) + ") in prefix " + otherPrefixPath() +
-        "; this tool runs in prefix " + own +
+        " runs Docking Station; this tool runs in prefix " + own +
         "\n"
         "    Recommendation: " +
         otherPrefixAdvice(QUENLARK_REPORT_EXE) +

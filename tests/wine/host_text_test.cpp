@@ -85,7 +85,8 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
         DWORD exitCode = 1;
         ASSERT_TRUE(runProgram(reportProgramPath(), {}, piped, exitCode, 30000));
         EXPECT_EQ(exitCode, 0u);
-        EXPECT_NE(piped.find(") in prefix " + prefix + "; this tool runs in prefix "),
+        EXPECT_NE(piped.find(") in prefix " + prefix +
+                             " runs Docking Station; this tool runs in prefix "),
                   std::string::npos)
             << piped;
         const std::size_t commandAt = piped.find(command);
@@ -93,7 +94,8 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
 
         std::string json;
         ASSERT_TRUE(runProgram(reportProgramPath(), {"--json"}, json, exitCode, 30000));
-        EXPECT_NE(json.find(") in prefix " + folder.path() + "/" + c.inJson + "; this tool"),
+        EXPECT_NE(json.find(") in prefix " + folder.path() + "/" + c.inJson +
+                            " runs Docking Station; this tool"),
                   std::string::npos)
             << json;
         // The same command, its backslashes written as JSON writes them.
@@ -118,7 +120,7 @@ TEST(HostTextUnderWine, APrefixNameReadsTheSameFolderInAPipeTheJsonAndOnAConsole
         // Not reachable from here: --check says so by its status, 3.
         EXPECT_EQ(readHostFile(capture + ".status").value_or(""), "3\n") << shown;
         EXPECT_NE(shown.find(") in prefix " + folder.path() + "/" + c.onConsole +
-                             "; this tool runs in prefix "),
+                             " runs Docking Station; this tool runs in prefix "),
                   std::string::npos)
             << shown;
         EXPECT_NE(shown.find(command), std::string::npos) << shown;

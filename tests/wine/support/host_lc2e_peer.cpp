@@ -6,11 +6,12 @@ HostLc2ePeer::HostLc2ePeer(const std::vector<std::string>& options, const std::s
     if (!folder_.ready()) return;
     const std::string& folder = folder_.path();
     // Appended, never prepended to: a literal + string makes MinGW GCC 12 warn (-Wrestrict).
-    std::string command = std::string("cd ") + shellQuoted(folder) + " && mkdir home && ln -s " +
-                          shellQuoted(QUENLARK_LC2E_PEER) + " " + shellQuoted(name) +
-                          " && HOME=" + shellQuoted(home()) + " " +
-                          shellQuoted(folder + "/" + name) +
-                          " --ready ready --log requests --accepts accepts";
+    std::string command =
+        std::string("cd ") + shellQuoted(folder) +
+        " && mkdir home && printf '\"Game Name\" \"Docking Station\"\\n' >machine.cfg" +
+        " && ln -s " + shellQuoted(QUENLARK_LC2E_PEER) + " " + shellQuoted(name) +
+        " && HOME=" + shellQuoted(home()) + " " + shellQuoted(folder + "/" + name) +
+        " --ready ready --log requests --accepts accepts";
     for (const std::string& option : options) command.append(" ").append(shellQuoted(option));
     command += " </dev/null >/dev/null 2>&1 &";
     if (runOnHost(command) != 0) return;

@@ -1,6 +1,6 @@
-// tools/lc2e-peer started on the host from a test under Wine, as <folder>/lc2e with
-// HOME set to <folder>/home, so the host's process list names it as the Linux engine.
-// Ended, and its folder removed, when the object goes.
+// tools/lc2e-peer started on the host from a test under Wine, as <folder>/lc2e beside a
+// machine.cfg that names Docking Station, with HOME set to <folder>/home, so the host's process
+// list names it as the Linux engine. Ended, and its folder removed, when the object goes.
 #pragma once
 
 #include <cstdint>

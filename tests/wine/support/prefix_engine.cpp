@@ -45,8 +45,9 @@ PrefixEngine::PrefixEngine(const std::string& prefix, const std::vector<std::str
     // Appended, never prepended to: a literal + string makes MinGW GCC 12 warn (-Wrestrict).
     std::string command = std::string("cd ") + shellQuoted(folder()) + " && cp " +
                           shellQuoted(QUENLARK_ENGINE_EMULATOR_EXE) + " " +
-                          shellQuoted(executable()) + " && mkfifo " + in + " || exit 1\n" +
-                          "WINEPREFIX=" + shellQuoted(prefix);
+                          shellQuoted(executable()) + " && mkfifo " + in +
+                          " && printf '\"Game Name\" \"Docking Station\"\\r\\n' >machine.cfg" +
+                          " || exit 1\n" + "WINEPREFIX=" + shellQuoted(prefix);
     // Through env: a quoted NAME=value is no assignment to the shell.
     if (!variables.empty()) command.append(" env");
     for (const std::string& variable : variables) command.append(" ").append(shellQuoted(variable));

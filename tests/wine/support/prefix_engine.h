@@ -1,7 +1,8 @@
 // The engine emulator started on the host with `wine`, in a Wine prefix of the test's
 // choosing: in another prefix it has a wineserver of its own, so this session cannot see
 // it, as a game started by Lutris, Bottles or Steam is not seen by tools in ~/.wine.
-// It runs as <folder>/engine.exe, so the host's process list names it by that path.
+// It runs as <folder>/engine.exe, so the host's process list names it by that path, beside
+// a machine.cfg that names Docking Station.
 //
 // The other prefix is a copy of this test's own prefix inside the build tree, made once
 // with hard links (the files are Wine's, never changed in place). Its wineserver is
