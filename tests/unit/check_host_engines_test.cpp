@@ -646,8 +646,12 @@ TEST(CheckHostEngines, AnOwnPrefixThatIsNoUtf8IsToldByItsBytes) {
         }
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].testName, "Engine in Another Wine Prefix");
+        // Wine reaches neither prefix's files, so the engine's game cannot be told.
         EXPECT_EQ(rows[0].details, "engine.exe (PID 31337) in prefix " + other +
-                                       "; this tool runs in prefix " + own);
+                                       " runs a game that cannot be told (" + other +
+                                       "/dosdevices/c:/DS/machine.cfg cannot be read); this "
+                                       "tool runs in prefix " +
+                                       own);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/report_pieces.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/utf_text.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ void setUp(EmulatedSystem& system, const std::string& prefix) {
                        "\"Game Name\" \"Docking Station\"\r\n");
     system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
                              "Caf\xE9");
+}
+
+// What the row says of the game in `prefix` (shown as `shown`): Wine reaches no path that
+// is not UTF-8, so there the machine.cfg is not read.
+std::string gameIn(const std::string& prefix, const std::string& shown) {
+    if (isWellFormedUtf8(prefix)) return " runs Docking Station";
+    return " runs a game that cannot be told (" + shown +
+           "/dosdevices/c:/Games/Docking Station/machine.cfg cannot be read)";
 }
 
 const DiagnosticResult* rowNamed(const DiagnosticRunner& runner, const std::string& name) {
@@ -77,7 +86,7 @@ TEST(HostText, TheRowsBeyondTheSessionAreHostTextAndEveryOtherRowIsInTheCodePage
         EXPECT_EQ(kinds,
                   (std::vector<TextKind>{TextKind::CodePage, TextKind::Host, TextKind::CodePage}));
         EXPECT_TRUE(pieces[1].text.starts_with("Engine in Another Wine Prefix "));
-        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + " runs Docking Station;"),
+        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + gameIn(prefix, prefix) + ";"),
                   std::string::npos);
         EXPECT_TRUE(pieces[1].text.ends_with(lc2eRow->recommendation + "\n"));
         EXPECT_TRUE(system.nothingOpen());
@@ -115,7 +124,7 @@ TEST(HostText, TheJsonReadsHostRowsAsUtf8AndTheRestInTheCodePage) {
             if (result["test"] != "Engine in Another Wine Prefix") continue;
             found = true;
             EXPECT_NE(result["details"].get<std::string>().find("in prefix " + c.inJson +
-                                                                " runs Docking Station;"),
+                                                                gameIn(c.prefix, c.inJson) + ";"),
                       std::string::npos)
                 << result;
             // The command is ASCII: the same bytes in the report and in the document.
@@ -144,12 +153,16 @@ TEST(HostText, ControlBytesInHostTextAreWrittenOutAndForgeNoLine) {
     runner.runAll();
     const DiagnosticResult* row = rowNamed(runner, "Engine in Another Wine Prefix");
     ASSERT_NE(row, nullptr);
-    EXPECT_NE(row->details.find("in prefix " + prefix + ";"), std::string::npos);
+    EXPECT_NE(row->details.find("in prefix " + prefix + " runs Docking Station;"),
+              std::string::npos)
+        << row->details;
 
     const std::string report = runner.generateReport();
     EXPECT_NE(report.find("Engine in Another Wine Prefix            : WARN - engine.exe (PID "
                           "31337) in prefix " +
-                          shown + "; this tool runs in prefix /home/player/.wine\n"),
+                          shown +
+                          " runs Docking Station; this tool runs in prefix "
+                          "/home/player/.wine\n"),
               std::string::npos)
         << report;
     std::size_t recommendations = 0;
