@@ -156,8 +156,9 @@ TEST(HostTextUnderWine, AnOwnPrefixThatIsNoUtf8IsToldFromOneThatReadsTheSameToWi
                         60000),
               0);
     const std::string report = readHostFile(output).value_or("");
-    EXPECT_NE(report.find(") in prefix " + other + "; this tool runs in prefix " + own + "\n"),
-              std::string::npos)
+    const std::size_t row = report.find(") in prefix " + other + " runs ");
+    EXPECT_NE(row, std::string::npos) << report;
+    EXPECT_NE(report.find("; this tool runs in prefix " + own + "\n", row), std::string::npos)
         << report;
 }
 
