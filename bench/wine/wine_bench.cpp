@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "bench/state_before_check.h"
-#include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/process_list.h"
@@ -33,6 +32,7 @@
 #include "support/child_process.h"
 #include "support/healthy_docking_station.h"
 #include "support/registry_sandbox.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 
