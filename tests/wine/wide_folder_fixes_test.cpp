@@ -13,13 +13,14 @@
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
+#include "support/wide_text.h"
 #include "tests/support/result_named.h"
 
 namespace {
 
 TEST(FixesForAFolderOutsideTheCodePage, AreWithheldAndTheNextRunProposesNothing) {
     RegistrySandbox sandbox;
-    RunningEngine docking("Игры",
+    RunningEngine docking(folderNameOutsideTheCodePage(),
                           "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" .\r\n"
                           "\"Catalogue Directory\" Catalogue\r\n",
                           {});
