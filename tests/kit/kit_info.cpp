@@ -1,292 +1,176 @@
-// kit-info: the Windows test kit's own helper, run by run-tests.cmd.
+// kit-info: the Windows test kit's own program, run by run-tests.cmd from the kit's folder.
 //
-//   kit-info system FILE        writes what the results depend on: the Windows version,
-//                               Wine's if any, elevation and integrity level, the DPI of
-//                               the system and of each monitor, the ANSI and OEM code pages
-//   kit-info results NAME FILE  reads a test program's JUnit XML, prints one line of its
-//                               counts, and exits 0 only when it ran tests and none failed
-//   kit-info started-by-explorer
-//                               exits 0 when the script that runs it (its parent) was
-//                               started by Explorer, that is, double-clicked
+//   kit-info begin VERSION COMMIT LIMIT
+//       checks the folder (one sentence and exit 2 when it will not do), empties results\,
+//       makes manual\, and writes results\system.txt
+//   kit-info run NAME FILTER LIMIT
+//       runs NAME.exe with the gtest filter, at most LIMIT seconds by the wall clock, and
+//       exits 0 only when it ended by itself, exited 0, and its XML says it ran tests and
+//       none failed
+//   kit-info finish PASSED FAILED
+//       writes the closing line and results.zip
 //
-// Under Wine, `whoami /groups` and `net session` do not answer and `chcp` names only the
-// OEM page, so the kit asks the system itself.
+// Every line it shows is kept in results\summary.txt too. Under Wine, `whoami /groups` and
+// `net session` do not answer and `chcp` names only the OEM page, so it asks the system.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kit_precheck.h"
+#include "kit_run.h"
+#include "kit_system.h"
+#include "kit_text.h"
+#include "kit_zip.h"
+
 namespace {
 
-struct OsVersion {
-    ULONG major = 0;
-    ULONG minor = 0;
-    ULONG build = 0;
-    std::wstring servicePack;
-    bool server = false;
-};
-
-// RtlGetVersion answers the true version; GetVersionEx answers what the manifest allows.
-OsVersion osVersion() {
-    OsVersion version;
-    using GetVersion = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    const auto get = reinterpret_cast<GetVersion>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
-    OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    if (get != nullptr && get(&info) == 0) {
-        version.major = info.dwMajorVersion;
-        version.minor = info.dwMinorVersion;
-        version.build = info.dwBuildNumber;
-        version.servicePack = info.szCSDVersion;
-        version.server = info.wProductType != VER_NT_WORKSTATION;
+// The limit in whole seconds, 1 to a day; 0 when `text` is none.
+unsigned long limitOf(const std::string& text) {
+    if (text.empty() || text.size() > 5) return 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
     }
-    return version;
+    const unsigned long seconds = std::strtoul(text.c_str(), nullptr, 10);
+    return seconds >= 1 && seconds <= 86400 ? seconds : 0;
 }
 
-// The edition's display version ("23H2") and product name, as the registry keeps them.
-std::string currentVersionValue(const char* name) {
-    char value[256] = {};
-    DWORD size = sizeof value - 1;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", name,
-                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
-        return "(none)";
-    }
-    return value;
+bool removeBelow(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool all = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            all = removeBelow(path) && RemoveDirectoryW(path.c_str()) && all;
+        } else {
+            all = DeleteFileW(path.c_str()) && all;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return all;
 }
 
-std::string wineVersion() {
-    using GetWineVersion = const char*(CDECL*)();
-    const auto get = reinterpret_cast<GetWineVersion>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-    return get == nullptr ? std::string("no (Windows)") : std::string(get());
-}
-
-std::string narrow(const std::wstring& wide) {
+bool writeText(const std::wstring& path, const std::vector<std::string>& lines) {
     std::string text;
-    for (const wchar_t c : wide) text += c < 0x80 ? static_cast<char>(c) : '?';
-    return text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool whole =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE &&
+        written == text.size();
+    return CloseHandle(file) != FALSE && whole;
 }
 
-struct Elevation {
-    std::string elevated = "unknown";
-    std::string integrity = "unknown";
-};
-
-Elevation elevation() {
-    Elevation answer;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return answer;
-    TOKEN_ELEVATION elevated{};
-    DWORD size = 0;
-    if (GetTokenInformation(token, TokenElevation, &elevated, sizeof elevated, &size)) {
-        answer.elevated = elevated.TokenIsElevated != 0 ? "yes" : "no";
+std::string valueAfter(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines) {
+        if (line.rfind(start, 0) == 0) return line.substr(start.size());
     }
-    std::vector<unsigned char> label(256);
-    if (GetTokenInformation(token, TokenIntegrityLevel, label.data(),
-                            static_cast<DWORD>(label.size()), &size)) {
-        const auto* mandatory = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(label.data());
-        const PSID sid = mandatory->Label.Sid;
-        const DWORD rid = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1);
-        const char* level = rid >= SECURITY_MANDATORY_SYSTEM_RID   ? "system"
-                            : rid >= SECURITY_MANDATORY_HIGH_RID   ? "high"
-                            : rid >= SECURITY_MANDATORY_MEDIUM_RID ? "medium"
-                            : rid >= SECURITY_MANDATORY_LOW_RID    ? "low"
-                                                                   : "untrusted";
-        answer.integrity = std::string(level) + " (0x" + [rid] {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%04lX", static_cast<unsigned long>(rid));
-            return std::string(hex);
-        }() + ")";
-    }
-    CloseHandle(token);
-    return answer;
+    return "unknown";
 }
 
-// The DPIs as a per-monitor aware program sees them: the system's, and each monitor's
-// with its place on the desktop. Functions newer than Windows 7 are looked up.
-std::vector<std::string> dpiLines() {
-    std::vector<std::string> lines;
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    const HMODULE user32 = GetModuleHandleA("user32.dll");
-    const auto setContext = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the system-aware fallback.
-    if (setContext == nullptr || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) {
-        SetProcessDPIAware();
+int begin(const std::string& version, const std::string& commit, const std::string& limit) {
+    const std::string title = "Quenlark " + version + " Windows test kit";
+    const unsigned long seconds = limitOf(limit);
+    if (seconds == 0) {
+        show(title);
+        show(
+            "The limit must be a whole number of seconds from 1 to 86400, as in: "
+            "run-tests.cmd /limit 1200");
+        return 2;
     }
-    using GetSystemDpi = UINT(WINAPI*)();
-    const auto systemDpi = reinterpret_cast<GetSystemDpi>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")));
-    UINT dpi = 0;
-    if (systemDpi != nullptr) {
-        dpi = systemDpi();
-    } else if (const HDC screen = GetDC(nullptr); screen != nullptr) {
-        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-        ReleaseDC(nullptr, screen);
+    const std::wstring folder = kitFolder();
+    if (const std::string fault = folderFault(folder); !fault.empty()) {
+        show(title);
+        show(fault);
+        return 2;
     }
-    lines.push_back("System DPI: " + std::to_string(dpi) + " (" + std::to_string(dpi * 100 / 96) +
-                    " %)");
-
-    struct Monitors {
-        std::vector<std::string>* lines;
-        FARPROC monitorDpi;
-        int count;
-    };
-    const HMODULE shcore = LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    Monitors monitors{&lines,
-                      shcore != nullptr ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr, 0};
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, RECT* area, LPARAM data) -> BOOL {
-            auto& seen = *reinterpret_cast<Monitors*>(data);
-            ++seen.count;
-            std::string line = "Monitor " + std::to_string(seen.count) + ": " +
-                               std::to_string(area->right - area->left) + "x" +
-                               std::to_string(area->bottom - area->top) + " at " +
-                               std::to_string(area->left) + "," + std::to_string(area->top);
-            using GetMonitorDpi = LONG(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-            UINT x = 0;
-            UINT y = 0;
-            const auto get =
-                reinterpret_cast<GetMonitorDpi>(reinterpret_cast<void*>(seen.monitorDpi));
-            // MDT_EFFECTIVE_DPI: the scaling the user chose for that monitor.
-            if (get != nullptr && get(monitor, 0, &x, &y) == 0) {
-                line += ", DPI " + std::to_string(x) + " (" + std::to_string(x * 100 / 96) + " %)";
-            } else {
-                line += ", DPI unknown";
-            }
-            seen.lines->push_back(line);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&monitors));
-    if (monitors.count == 0) lines.push_back("Monitors: none found");
-    if (shcore != nullptr) FreeLibrary(shcore);
-    return lines;
-}
-
-int writeSystem(const char* path) {
-    const OsVersion version = osVersion();
-    const Elevation rights = elevation();
-    std::ostringstream text;
-    text << "Windows version: " << version.major << "." << version.minor << "." << version.build;
-    if (!version.servicePack.empty()) text << " " << narrow(version.servicePack);
-    text << (version.server ? " (server)" : " (workstation)") << "\r\n";
-    text << "Product name: " << currentVersionValue("ProductName") << "\r\n";
-    text << "Display version: " << currentVersionValue("DisplayVersion") << "\r\n";
-    text << "Wine: " << wineVersion() << "\r\n";
-    text << "Elevated: " << rights.elevated << "\r\n";
-    text << "Integrity level: " << rights.integrity << "\r\n";
-    for (const std::string& line : dpiLines()) text << line << "\r\n";
-    text << "ANSI code page: " << GetACP() << "\r\n";
-    text << "OEM code page: " << GetOEMCP() << "\r\n";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "kit-info: cannot write %s\n", path);
-        return 1;
+    // A run starts from an empty results\; manual\ holds the checks by hand and stays.
+    if (!removeBelow(folder + L"\\results")) {
+        show(title);
+        show("What an earlier run left in results\\ cannot be removed (error " +
+             errorText(GetLastError()) +
+             "): close the programs that have those files open, "
+             "and run run-tests.cmd again.");
+        return 2;
     }
-    std::fputs(text.str().c_str(), stdout);
+    say(title);
+    const std::vector<std::string> lines = systemLines(version, commit, folder);
+    if (!writeText(folder + L"\\results\\system.txt", lines)) {
+        say("results\\system.txt could not be written (error " + errorText(GetLastError()) + ")");
+    }
+    say("On " + valueAfter(lines, "Windows: ") + ", " +
+        valueAfter(lines, "Processor architecture: ") + ", code page " +
+        valueAfter(lines, "ANSI code page: ") + ", " + valueAfter(lines, "System DPI: ") +
+        " (all of it in results\\system.txt)");
+    say("Each program may run " + std::to_string(seconds) + " s at most");
+    say("");
     return 0;
 }
 
-// The number in attribute `name` of the first element that starts with `element`, or -1.
-long attributeOf(const std::string& xml, const std::string& element, const std::string& name) {
-    const std::size_t start = xml.find("<" + element + " ");
-    if (start == std::string::npos) return -1;
-    const std::size_t end = xml.find('>', start);
-    const std::string tag =
-        xml.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::size_t at = tag.find(" " + name + "=\"");
-    if (at == std::string::npos) return -1;
-    return std::strtol(tag.c_str() + at + name.size() + 3, nullptr, 10);
+int run(const std::string& name, const std::string& filter, const std::string& limit) {
+    const unsigned long seconds = limitOf(limit);
+    if (seconds == 0) {
+        say(name + ": FAILED, no limit of seconds to run it by");
+        return 1;
+    }
+    return runProgram(name, filter, seconds) ? 0 : 1;
 }
 
-long occurrences(const std::string& text, const std::string& what) {
-    long count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++count;
+int finish(const std::string& passed, const std::string& failed) {
+    const std::wstring folder = kitFolder();
+    const std::string closing = passed + " passed, " + failed + " failed";
+    const std::string sendBack = "All of it is in results.zip: send that file back.";
+    const std::wstring summary = folder + L"\\results\\summary.txt";
+    say("");
+    // The summary in the zip ends as the console will.
+    const HANDLE file = CreateFileW(summary.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const std::string bytes = sendBack + "\r\n" + closing + "\r\n";
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
     }
-    return count;
-}
-
-int judgeResults(const char* name, const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::printf("%s: FAILED, it wrote no %s\n", name, path);
-        return 1;
+    const std::string fault = writeZip(folder, {L"results", L"manual"}, folder + L"\\results.zip");
+    if (fault.empty()) {
+        show(sendBack);
+    } else {
+        say("results.zip could not be written (" + fault +
+            "): send the folders results and manual instead.");
     }
-    std::ostringstream read;
-    read << in.rdbuf();
-    const std::string xml = read.str();
-    const long failures = attributeOf(xml, "testsuites", "failures");
-    const long errors = attributeOf(xml, "testsuites", "errors");
-    if (failures < 0 || errors < 0) {
-        std::printf("%s: FAILED, %s is no complete test report\n", name, path);
-        return 1;
-    }
-    const long passed = occurrences(xml, "result=\"completed\"") - failures;
-    const long skipped = occurrences(xml, "result=\"skipped\"");
-    std::printf("%s: %ld passed, %ld failed, %ld skipped\n", name, passed, failures + errors,
-                skipped);
-    if (failures + errors > 0) return 1;
-    if (passed <= 0) {
-        std::printf("%s: FAILED, it ran no test\n", name);
-        return 1;
-    }
+    show(closing);
     return 0;
 }
 
-// The parent of each process, and its file name, from one snapshot.
-struct ProcessEntry {
-    DWORD parent = 0;
-    std::string exe;
-};
-
-bool findProcess(DWORD pid, ProcessEntry& found) {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    bool seen = false;
-    for (BOOL more = Process32First(snapshot, &entry); more && !seen;
-         more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ProcessID != pid) continue;
-        found.parent = entry.th32ParentProcessID;
-        found.exe = entry.szExeFile;
-        seen = true;
-    }
-    CloseHandle(snapshot);
-    return seen;
-}
-
-int startedByExplorer() {
-    ProcessEntry self;
-    ProcessEntry script;
-    ProcessEntry starter;
-    if (!findProcess(GetCurrentProcessId(), self) || !findProcess(self.parent, script) ||
-        !findProcess(script.parent, starter)) {
-        return 1;
-    }
-    return _stricmp(starter.exe.c_str(), "explorer.exe") == 0 ? 0 : 1;
+std::vector<std::string> arguments() {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 0; words != nullptr && i < count; ++i) args.push_back(utf8Of(words[i]));
+    if (words != nullptr) LocalFree(words);
+    return args;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "system" && argc == 3) return writeSystem(argv[2]);
-    if (mode == "results" && argc == 4) return judgeResults(argv[2], argv[3]);
-    if (mode == "started-by-explorer" && argc == 2) return startedByExplorer();
-    std::fputs(
-        "usage: kit-info system FILE\n       kit-info results NAME FILE\n       kit-info "
-        "started-by-explorer\n",
-        stderr);
+int main() {
+    const std::vector<std::string> args = arguments();
+    const std::string mode = args.size() > 1 ? args[1] : "";
+    if (mode == "begin" && args.size() == 5) return begin(args[2], args[3], args[4]);
+    if (mode == "run" && args.size() == 5) return run(args[2], args[3], args[4]);
+    if (mode == "finish" && args.size() == 4) return finish(args[2], args[3]);
+    show(
+        "usage: kit-info begin VERSION COMMIT LIMIT\n       kit-info run NAME FILTER LIMIT\n"
+        "       kit-info finish PASSED FAILED");
     return 2;
 }

@@ -8,8 +8,8 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/check_rows.h"
 #include "tests/support/healthy_session.h"
-#include "tests/support/known_game_rows.h"
 
 namespace {
 
@@ -88,10 +88,11 @@ TEST(DiagnosticRunner, RunAllMakesTheChecksOfItsTableInOrder) {
     EXPECT_EQ(byTable.state(), byRunAll.state());
     EXPECT_EQ(byRunAll.results.back().testName, "Connection Test");
     EXPECT_EQ(byRunAll.results.back().status, DiagnosticStatus::Pass);
-    const std::vector<std::string_view> inOrder = {
-        "checkPlatform",     "checkEngineProcesses", "checkHostEngines",
-        "detectRunningGame", "checkDefaultGame",     "analyzeRegistryMismatches",
-        "checkSharedMemory", "checkConnection",      "checkBridge"};
+    // The builders of the checks' rows follow the same table, in the same order.
+    std::vector<std::string_view> inOrder;
+    for (const check_rows::CheckRows& builder : check_rows::kByCheck) {
+        inOrder.push_back(builder.check);
+    }
     EXPECT_EQ(names, inOrder);
     EXPECT_TRUE(system.nothingOpen());
 }
@@ -135,33 +136,12 @@ TEST(DiagnosticWords, StatusAndCategoryWords) {
 // A machine with no engine and no engine registry keys: every check reports, in the
 // fixed order, and the run begins with the platform and ends with the skipped exchange.
 TEST(DiagnosticRunner, RunWithoutAnEngineGivesEveryChecksRecordInOrder) {
-    using enum DiagnosticStatus;
-    using C = DiagnosticCategory;
     EmulatedSystem system;
     DiagnosticRunner runner(system);
 
     runner.runAll();
 
-    std::vector<DiagnosticResult> expected = {
-        kPlatformDetection,
-        {"Engine Process Detection", "No engine processes found", Fail, C::Process,
-         "Start the Creatures engine (Docking Station, Creatures 3, etc.)"},
-        {"Actual Running Game Detection", "Could not determine engine working directory", Info,
-         C::Platform, ""},
-        {"Registry: Default Game",
-         "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game", Fail,
-         C::Registry, "This registry key is set when a game is running. Start the engine."},
-    };
-    for (const std::string_view game : knownGameNames)
-        expected.push_back(registryKeyNotFound(game));
-    expected.push_back({"Registry Mismatch Analysis",
-                        "Cannot analyze mismatches - actual game name unknown", Info, C::Registry,
-                        ""});
-    for (const std::string_view game : knownGameNames)
-        expected.push_back(sharedMemoryNotFound(game));
-    expected.push_back(
-        {"Connection Test", "Skipped (no engine process detected)", Info, C::Connection, ""});
-    EXPECT_EQ(runner.results, expected);
+    EXPECT_EQ(runner.results, expectedRows({}));
     EXPECT_TRUE(runner.processes.empty());
     EXPECT_TRUE(runner.registryFixes.empty());
     EXPECT_EQ(runner.detectedGame, "");

@@ -22,6 +22,7 @@
 #include "support/host_shell.h"
 #include "support/prefix_engine.h"
 #include "support/registry_sandbox.h"
+#include "tests/support/check_rows.h"
 #include "tests/support/host_filter_system.h"
 #include "tests/support/linux_engine_texts.h"
 
@@ -371,8 +372,11 @@ TEST(HostEnginesUnderWine, TheReportProgramNamesTheEngineInTheOtherPrefix) {
                           "    Recommendation: Run this test in the engine's prefix: follow "
                           "Engine in Another Wine Prefix\n"),
               std::string::npos);
-    EXPECT_NE(output.find("Passed: 1 | Warnings: 1 | Failed: 5 | Info: 6\n"), std::string::npos)
-        << output;
+    // The counts of a run with no engine, and the row of the engine in the other prefix.
+    std::vector<DiagnosticResult> counted = expectedRows({});
+    counted.push_back({"Engine in Another Wine Prefix", "", DiagnosticStatus::Warn,
+                       DiagnosticCategory::Process, ""});
+    EXPECT_NE(output.find(countsLine(counted)), std::string::npos) << output;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
+#include "tests/support/check_rows.h"
 #include "tests/support/report_lines.h"
 
 namespace {
@@ -195,27 +196,21 @@ struct ReportCase {
 
 class HostilePeerReport : public ::testing::TestWithParam<ReportCase> {};
 
-// The checks that every run makes, in the order of the report.
-const char* const kEveryCheck[] = {"Platform Detection",
-                                   "Engine Process Detection",
-                                   "Actual Running Game Detection",
-                                   "Registry: Default Game",
-                                   "Registry: Docking Station",
-                                   "Registry: Creatures 3",
-                                   "Registry: Creatures Village",
-                                   "Registry Mismatch Analysis",
-                                   "Shared Memory: Docking Station",
-                                   "Shared Memory: Creatures 3",
-                                   "Shared Memory: Creatures Village",
-                                   "Connection Test"};
+// The rows that every run has, in the order of the report: those of a run with nothing.
+std::vector<std::string> everyRow() {
+    std::vector<std::string> names;
+    for (const DiagnosticResult& row : expectedRows({})) names.push_back(row.testName);
+    return names;
+}
 
 // True when the report has a result line of every check, in order, and then its
 // summary line.
 bool isWholeReport(const std::string& report) {
     std::size_t at = 0;
-    for (const char* check : kEveryCheck) {
+    for (const std::string& check : everyRow()) {
         // Appended, never prepended to: a literal + string makes MinGW GCC 12 warn (-Wrestrict).
-        std::string start = std::string("\n") + check;
+        std::string start = "\n";
+        start += check;
         start.resize(std::max<std::size_t>(start.size(), 41), ' ');
         at = report.find(start + " : ", at);
         if (at == std::string::npos) return false;

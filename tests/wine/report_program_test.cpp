@@ -11,13 +11,12 @@
 #include "support/healthy_docking_station.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
+#include "tests/support/check_rows.h"
 #include "tests/support/report_lines.h"
 
 namespace {
 
 const std::string kHeader = kReportHead + resultLine("Platform Detection", "PASS", "Windows");
-
-const std::string kNotRunning = "Memory object not found (no IPC objects exist for this game)";
 
 std::string runReport() {
     std::string output;
@@ -29,75 +28,20 @@ std::string runReport() {
 
 TEST(ReportProgram, NoEngineRunning) {
     RegistrySandbox sandbox;
-
-    const std::string expected =
-        kHeader +
-        "Engine Process Detection                 : FAIL - No engine processes found\n"
-        "    Recommendation: Start the Creatures engine (Docking Station, Creatures 3, etc.)\n" +
-        resultLine("Actual Running Game Detection", "INFO",
-                   "Could not determine engine working directory") +
-        resultLine(
-            "Registry: Default Game", "FAIL",
-            "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game") +
-        recommendationLine("This registry key is set when a game is running. Start the engine.") +
-        resultLine("Registry: Docking Station", "INFO", "Registry key not found") +
-        resultLine("Registry: Creatures 3", "INFO", "Registry key not found") +
-        resultLine("Registry: Creatures Village", "INFO", "Registry key not found") +
-        resultLine("Registry Mismatch Analysis", "INFO",
-                   "Cannot analyze mismatches - actual game name unknown") +
-        resultLine("Shared Memory: Docking Station", "FAIL", kNotRunning) +
-        recommendationLine("Start Docking Station or ensure it sets up IPC correctly") +
-        resultLine("Shared Memory: Creatures 3", "FAIL", kNotRunning) +
-        recommendationLine("Start Creatures 3 or ensure it sets up IPC correctly") +
-        resultLine("Shared Memory: Creatures Village", "FAIL", kNotRunning) +
-        recommendationLine("Start Creatures Village or ensure it sets up IPC correctly") +
-        "Connection Test                          : INFO - Skipped (no engine process detected)\n"
-        "\n"
-        "Summary:\n"
-        "--------\n"
-        "Passed: 1 | Warnings: 0 | Failed: 5 | Info: 6\n";
-    EXPECT_EQ(runReport(), expected);
+    EXPECT_EQ(runReport(), expectedReport({}));
 }
 
 TEST(ReportProgram, AHealthyDockingStation) {
     HealthyDockingStation healthy;
     ASSERT_TRUE(healthy.ready()) << healthy.error();
     const RunningEngine& docking = healthy.running;
-    const std::string main = docking.install.directory() + "\\Main";
-    const std::string catalogue = docking.install.directory() + "\\Catalogue";
-    const std::string pid = std::to_string(docking.engine.pid());
-
-    const std::string expected =
-        kHeader +
-        resultLine("Engine Process Detection", "PASS",
-                   "Found 1 process(es): engine.exe (PID " + pid + ")") +
-        resultLine("Actual Running Game Detection", "PASS", "Detected: Docking Station") +
-        resultLine("Registry: Default Game", "PASS", "Found: Docking Station") +
-        resultLine("Registry: Docking Station", "PASS",
-                   "Registry key exists | Main Directory: " + main) +
-        resultLine("Registry: Creatures 3", "INFO", "Registry key not found") +
-        resultLine("Registry: Creatures Village", "INFO", "Registry key not found") +
-        resultLine("Registry Mismatch Analysis", "PASS",
-                   "Both CyberLife Technology and Gameware Development keys correctly point to: "
-                   "Docking Station") +
-        resultLine("Shared Memory: Docking Station", "PASS",
-                   "Valid | PID " + pid + " | engine.exe | IPC: MRS") +
-        resultLine("Shared Memory: Creatures 3", "FAIL", kNotRunning) +
-        recommendationLine("Start Creatures 3 or ensure it sets up IPC correctly") +
-        resultLine("Shared Memory: Creatures Village", "FAIL", kNotRunning) +
-        recommendationLine("Start Creatures Village or ensure it sets up IPC correctly") +
-        resultLine("Connection Test", "PASS", "Successfully executed test command") +
-        "\n"
-        "Engine Processes Found:\n"
-        "-----------------------\n"
-        "  engine.exe (PID " +
-        pid + ")\n    Path: " + docking.install.executable() +
-        "\n"
-        "\n"
-        "Summary:\n"
-        "--------\n"
-        "Passed: 8 | Warnings: 0 | Failed: 2 | Info: 2\n";
-    EXPECT_EQ(runReport(), expected);
+    ReportSession session;
+    session.engines = {{"engine.exe", docking.engine.pid(), docking.install.executable()}};
+    session.detectedGame = "Docking Station";
+    session.defaultGame = "Docking Station";
+    session.gameKeys = {{"Docking Station", docking.install.directory() + "\\Main"}};
+    session.objectsGame = "Docking Station";
+    EXPECT_EQ(runReport(), expectedReport(session));
 }
 
 TEST(ReportProgram, AGameWhoseObjectsAndProcessRefuseThisToolsRights) {
@@ -105,46 +49,13 @@ TEST(ReportProgram, AGameWhoseObjectsAndProcessRefuseThisToolsRights) {
     RunningEngine docking("Docking Station", "\"Game Name\" \"Docking Station\"\r\n",
                           {"--deny", "all"});
     ASSERT_TRUE(docking.ready()) << docking.error();
-    const std::string pid = std::to_string(docking.engine.pid());
-    const std::string sameRights =
-        "Run the tools with the same rights as the game (both as administrator, or neither)";
-
-    const std::string expected =
-        kHeader +
-        resultLine("Engine Process Detection", "PASS",
-                   "Found 1 process(es): engine.exe (PID " + pid + ")") +
-        resultLine("Actual Running Game Detection", "INFO",
-                   "Could not determine engine working directory") +
-        resultLine(
-            "Registry: Default Game", "FAIL",
-            "Not found: HKCU\\Software\\Gameware Development\\Creatures Engine\\Default Game") +
-        recommendationLine("This registry key is set when a game is running. Start the engine.") +
-        resultLine("Registry: Docking Station", "INFO", "Registry key not found") +
-        resultLine("Registry: Creatures 3", "INFO", "Registry key not found") +
-        resultLine("Registry: Creatures Village", "INFO", "Registry key not found") +
-        resultLine("Registry Mismatch Analysis", "INFO",
-                   "Cannot analyze mismatches - actual game name unknown") +
-        resultLine("Shared Memory: Docking Station", "FAIL",
-                   "Access refused (IPC objects exist but this tool may not open them)") +
-        recommendationLine(sameRights) +
-        resultLine("Shared Memory: Creatures 3", "FAIL", kNotRunning) +
-        recommendationLine("Start Creatures 3 or ensure it sets up IPC correctly") +
-        resultLine("Shared Memory: Creatures Village", "FAIL", kNotRunning) +
-        recommendationLine("Start Creatures Village or ensure it sets up IPC correctly") +
-        resultLine("Connection Test", "FAIL",
-                   "Connection failed: Failed to open mutex (access refused)") +
-        recommendationLine(sameRights) +
-        "\n"
-        "Engine Processes Found:\n"
-        "-----------------------\n"
-        "  engine.exe (PID " +
-        pid +
-        ")\n"
-        "\n"
-        "Summary:\n"
-        "--------\n"
-        "Passed: 2 | Warnings: 0 | Failed: 5 | Info: 5\n";
-    EXPECT_EQ(runReport(), expected);
+    ReportSession session;
+    // The process refuses to say where it runs from.
+    session.engines = {{"engine.exe", docking.engine.pid(), ""}};
+    session.objectsGame = "Docking Station";
+    session.objects = ReportSession::Objects::Refused;
+    session.connection = ReportSession::Connection::MutexRefused;
+    EXPECT_EQ(runReport(), expectedReport(session));
 }
 
 // The verdict and the JSON document of the real program with a real engine: yes (exit 0)
