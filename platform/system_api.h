@@ -146,10 +146,11 @@ public:
     // A failed QueryFullProcessImageNameA leaves ERROR_INSUFFICIENT_BUFFER when the path
     // and its zero do not fit.
     virtual std::uint32_t lastError() = 0;
-    // Copies out of and into a mapped view without ever faulting: ReadProcessMemory and
-    // WriteProcessMemory on this process. False when some byte of the range cannot be read
-    // (or written), as in a view whose backing file another process has cut short; the
-    // destination's bytes are then unspecified.
+    // Copies out of and into a mapped view without ever faulting: on Windows a copy in
+    // this process whose access faults are caught, never a call that names this process
+    // by pid (under Wine the server may not know us by it). False when some byte of the range
+    // cannot be read (or written), as in a view whose backing file another process has cut short;
+    // the destination's bytes are then unspecified.
     virtual bool copyFromView(const std::byte* source, std::span<std::byte> destination) = 0;
     virtual bool copyToView(std::byte* destination, std::span<const std::byte> source) = 0;
 

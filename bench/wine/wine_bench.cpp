@@ -6,6 +6,8 @@
 //     bare loop with memcpy for its copies, for the price of the copies that cannot
 //     fault; and the default configuration, which opens and closes the four objects
 //     every time;
+//   - a 1 MiB block copied out of and into a view: the guarded copies beside
+//     ReadProcessMemory and WriteProcessMemory on ourselves and beside memcpy;
 //   - quenlark-report.exe with no engine and with a healthy engine, beside programs that
 //     only start and exit, loading what the report must load;
 //   - a healthy report in a fresh process split step by step, beside the floor's start;
@@ -27,6 +29,7 @@
 #include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "platform/win32/guarded_copy.h"
 #include "platform/win32/process_list.h"
 #include "platform/win32/win32_system.h"
 #include "support/build_paths.h"
@@ -270,15 +273,15 @@ void phases(int pairs) {
          middle(reportWhole) / middle(floorWhole), "x");
 }
 
-// How the bare loop copies into and out of the block: through ReadProcessMemory and
-// WriteProcessMemory on this process, as Win32System does, or with plain memcpy.
+// How the bare loop copies into and out of the block: with the guarded copy that cannot
+// fault, as Win32System does, or with plain memcpy.
 enum class Copies { Safe, Plain };
 
 // The same Windows calls as one persistent exchange, in the same order, on handles
 // opened once, with nothing of ours around them: the header read once before the
 // request, the script with its NUL and its size written, the engine's pid read once the
 // request is signalled, then the header and the reply read. With Copies::Plain the
-// copies are memcpy instead, to show what the safe copies cost.
+// copies are memcpy instead, to show what the guarded copies cost.
 class BareExchange {
 public:
     BareExchange() {
@@ -340,23 +343,15 @@ private:
     static void copyOut(Copies copies, const void* from, void* to, std::size_t bytes) {
         if (copies == Copies::Plain) {
             std::memcpy(to, from, bytes);
-        } else if (bytes > 0) {
-            SIZE_T copied = 0;
-            if (!ReadProcessMemory(GetCurrentProcess(), from, to, bytes, &copied) ||
-                copied != bytes) {
-                fail("bare: ReadProcessMemory failed");
-            }
+        } else if (!guardedCopy(to, from, bytes)) {
+            fail("bare: a guarded copy out of the block failed");
         }
     }
     static void copyIn(Copies copies, void* to, const void* from, std::size_t bytes) {
         if (copies == Copies::Plain) {
             std::memcpy(to, from, bytes);
-        } else if (bytes > 0) {
-            SIZE_T copied = 0;
-            if (!WriteProcessMemory(GetCurrentProcess(), to, from, bytes, &copied) ||
-                copied != bytes) {
-                fail("bare: WriteProcessMemory failed");
-            }
+        } else if (!guardedCopy(to, from, bytes)) {
+            fail("bare: a guarded copy into the block failed");
         }
     }
 
@@ -407,8 +402,56 @@ void exchanges(int rounds) {
     // the engine's process to watch it and copies both texts.
     ratio("persistent execute over the ping-pong", ours / ping, 4.0);
     // What the copies that cannot fault cost beside plain ones (no goal).
-    info("bare loop, safe copies over memcpy", same / plain, "x");
+    info("bare loop, guarded copies over memcpy", same / plain, "x");
     info("default configuration over persistent execute", reopen / ours, "x");
+}
+
+// A whole 1 MiB block copied out of and into a mapped view, the guarded copies of
+// Win32System beside what it used before them (ReadProcessMemory and WriteProcessMemory
+// on this process, which go through the wineserver) and beside memcpy.
+void blockCopies(int rounds) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        static_cast<DWORD>(kBlock), nullptr);
+    if (mapping == nullptr) fail("cannot make a 1 MiB mapping");
+    auto* view = static_cast<std::byte*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (view == nullptr) fail("cannot map the 1 MiB mapping");
+    std::vector<std::byte> buffer(kBlock, std::byte{0x5A});
+    Win32System system;
+    const auto processCopy = [&](bool out) {
+        SIZE_T copied = 0;
+        const BOOL done =
+            out ? ReadProcessMemory(GetCurrentProcess(), view, buffer.data(), kBlock, &copied)
+                : WriteProcessMemory(GetCurrentProcess(), view, buffer.data(), kBlock, &copied);
+        if (!done || copied != kBlock) fail("a process-memory copy of the block failed");
+    };
+    std::vector<Series> series{
+        {"guarded out", timed([&] {
+             if (!system.copyFromView(view, buffer)) fail("a guarded copy out failed");
+         }),
+         4},
+        {"ReadProcessMemory", timed([&] { processCopy(true); }), 4},
+        {"memcpy out", timed([&] { std::memcpy(buffer.data(), view, kBlock); }), 4},
+        {"guarded in", timed([&] {
+             if (!system.copyToView(view, buffer)) fail("a guarded copy in failed");
+         }),
+         4},
+        {"WriteProcessMemory", timed([&] { processCopy(false); }), 4},
+        {"memcpy in", timed([&] { std::memcpy(view, buffer.data(), kBlock); }), 4},
+    };
+    measure(series, rounds);
+    std::printf("\nA 1 MiB block copied out of and into a mapped view\n");
+    const char* const labels[] = {
+        "out: guarded copy (us)", "out: ReadProcessMemory on ourselves (us)", "out: memcpy (us)",
+        "in: guarded copy (us)",  "in: WriteProcessMemory on ourselves (us)", "in: memcpy (us)"};
+    for (std::size_t i = 0; i < series.size(); ++i)
+        info(labels[i], series[i].median() * 1e6, " us");
+    // What it replaced: the guarded copy must be no slower than the copy through the server.
+    ratio("out: guarded copy over ReadProcessMemory", series[0].median() / series[1].median(), 1.0);
+    ratio("in: guarded copy over WriteProcessMemory", series[3].median() / series[4].median(), 1.0);
+    info("out: guarded copy over memcpy", series[0].median() / series[2].median(), "x");
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
 }
 
 void checks(int rounds) {
@@ -470,6 +513,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     RegistrySandbox sandbox;
 
+    blockCopies(rounds);
     programs("no engine", 5, rounds, 0.0);
     {
         HealthyDockingStation docking;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/guarded_copy.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_system.h"
 
@@ -67,20 +68,15 @@ std::uint32_t Win32System::lastError() {
     return GetLastError();
 }
 
+// Both copies stay inside this process: ReadProcessMemory and WriteProcessMemory on
+// ourselves would have the wineserver find us by pid, and from another PID namespace
+// (Flatpak, bwrap, a container) that pid is another process or none.
 bool Win32System::copyFromView(const std::byte* source, std::span<std::byte> destination) {
-    if (destination.empty()) return true;
-    SIZE_T copied = 0;
-    return ReadProcessMemory(GetCurrentProcess(), source, destination.data(), destination.size(),
-                             &copied) != FALSE &&
-           copied == destination.size();
+    return guardedCopy(destination.data(), source, destination.size());
 }
 
 bool Win32System::copyToView(std::byte* destination, std::span<const std::byte> source) {
-    if (source.empty()) return true;
-    SIZE_T copied = 0;
-    return WriteProcessMemory(GetCurrentProcess(), destination, source.data(), source.size(),
-                              &copied) != FALSE &&
-           copied == source.size();
+    return guardedCopy(destination, source.data(), source.size());
 }
 
 std::uint32_t Win32System::waitForSingleObject(Handle handle, std::uint32_t timeoutMs) {

@@ -1,6 +1,7 @@
 // The real Windows API behind the SystemApi seam: each operation is the one Windows
-// call it names, with the caller's arguments passed through. Compiled only for Windows;
-// windows.h stays out of it: the sources and their private win32_handles.h include it.
+// call it names, with the caller's arguments passed through; only the copies through a
+// view are made in-process (guarded_copy.h). Compiled only for Windows; windows.h stays
+// out of it: the sources and their private win32_handles.h include it.
 #pragma once
 
 #include "platform/system_api.h"

@@ -86,9 +86,9 @@ TYPED_TEST(ViewContract, ACopyFromPagesThatAreOnlyReservedFails) {
     EXPECT_TRUE(this->system().copyFromView(view.address + 4088, copy));
     EXPECT_EQ(this->system().copyFromView(view.address + 4092, copy),
               windowsAnswer(this->fixture, false, true,
-                            "ReadProcessMemory (learn.microsoft.com): \"The entire area to be "
-                            "read must be accessible, and if it is not accessible, the function "
-                            "fails.\""));
+                            "Reserved pages (MEM_RESERVE, learn.microsoft.com) have no storage "
+                            "and fault when touched, so the guarded copy fails; Wine maps a "
+                            "SEC_RESERVE section's pages readable"));
     this->release(view);
 }
 

@@ -276,6 +276,8 @@ TEST(CrashReport, EveryCrashEndsTheProgramWithTheCrashStatusAndSaysSoOnStandardE
     };
     const std::vector<Case> cases = {
         {"fault", "exception 0xC0000005 at 0x[0-9A-F]{16} \\(writing 0x0000000000000000\\)"},
+        {"fault-after-guarded-copy",
+         "exception 0xC0000005 at 0x[0-9A-F]{16} \\(writing 0x0000000000000000\\)"},
         {"breakpoint", "exception 0x80000003 at 0x[0-9A-F]{16}"},
         {"throw", "uncaught C\\+\\+ exception: thrown on purpose"},
         {"abort", "abort"},
