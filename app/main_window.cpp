@@ -11,6 +11,7 @@
 #include "app/application_icon.h"
 #include "app/list_cell_text.h"
 #include "app/ui_text.h"
+#include "diagnostics/shown_row.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ void MainWindow::runChecks() {
 void MainWindow::populateList() {
     resultsList->DeleteAllItems();
     long position = 0;
-    for (const DiagnosticResult& result : runner->results) {
+    for (const DiagnosticResult& found : runner->results) {
+        const DiagnosticResult result = shownRow(found);
         const long row = resultsList->InsertItem(position, categoryWord(result.category));
         resultsList->SetItem(row, 1, toUiText(result.testName, result.textKind));
         resultsList->SetItem(row, 2, statusWord(result.status));

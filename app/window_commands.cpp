@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/ui_text.h"
 #include "diagnostics/beyond_session_texts.h"
+#include "diagnostics/shown_row.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void MainWindow::onItemActivated(wxListEvent& event) {
     if (ignoringCommands) return;
     const long index = event.GetIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= runner->results.size()) return;
-    const DiagnosticResult& result = runner->results[static_cast<std::size_t>(index)];
+    const DiagnosticResult result = shownRow(runner->results[static_cast<std::size_t>(index)]);
     const DetailsBox box = resultDetails(result, runner->registryFixes);
     // The box's own words are ASCII, read alike in both kinds of text.
     const wxString message = toUiText(box.message, result.textKind);

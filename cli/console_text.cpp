@@ -28,12 +28,22 @@ bool isC1(char32_t code) {
 
 }  // namespace
 
-bool standardOutputIsConsole() {
+#ifdef _WIN32
+namespace {
+
+HANDLE standardHandle(StandardStream stream) {
+    return GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+}  // namespace
+#endif
+
+bool standardStreamIsConsole(StandardStream stream) {
 #ifdef _WIN32
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
+    return GetConsoleMode(standardHandle(stream), &mode) != FALSE;
 #else
-    return ::isatty(STDOUT_FILENO) == 1;
+    return ::isatty(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 #endif
 }
 
@@ -117,9 +127,9 @@ std::string jsonForTerminal(std::string_view json) {
     return shown;
 }
 
-bool writeConsoleCharacters(std::u16string_view characters) {
+bool writeConsoleCharacters(std::u16string_view characters, StandardStream stream) {
 #ifdef _WIN32
-    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE console = standardHandle(stream);
     // In pieces: a console takes a bounded amount in one call.
     constexpr std::size_t kChunk = 8192;
     while (!characters.empty()) {
@@ -135,6 +145,7 @@ bool writeConsoleCharacters(std::u16string_view characters) {
     return true;
 #else
     static_cast<void>(characters);
+    static_cast<void>(stream);
     return false;
 #endif
 }

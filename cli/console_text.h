@@ -14,9 +14,15 @@
 #include "diagnostics/report_pieces.h"
 #include "platform/system_api.h"
 
-// True when standard output is a console (GetConsoleMode succeeds on it; MinGW's
-// _isatty is true for NUL too, so it is not used) or, on other systems, a terminal.
-bool standardOutputIsConsole();
+// The two streams the program writes to: the report, and the --check line and failures.
+enum class StandardStream { Output, Error };
+
+// True when the stream is a console (GetConsoleMode succeeds on it; MinGW's _isatty is
+// true for NUL too, so it is not used) or, on other systems, a terminal.
+bool standardStreamIsConsole(StandardStream stream);
+inline bool standardOutputIsConsole() {
+    return standardStreamIsConsole(StandardStream::Output);
+}
 
 // UTF-8 text as a terminal shows it safely: every control byte but line feed and tab, each
 // C1 control character (as the bytes of its UTF-8 form, \xC2\x80 to \xC2\x9F) and each byte
@@ -34,7 +40,8 @@ std::u16string consoleCharacters(const std::vector<ReportPiece>& pieces, SystemA
 // is, written as its \u escape instead, so that the document means the same.
 std::string jsonForTerminal(std::string_view json);
 
-// Writes `characters` to the console on standard output as characters (WriteConsoleW), so
-// that the console's own code page plays no part. False when the console took less.
+// Writes `characters` to the console on `stream` as characters (WriteConsoleW), so that
+// the console's own code page plays no part. False when the console took less.
 // Windows only.
-bool writeConsoleCharacters(std::u16string_view characters);
+bool writeConsoleCharacters(std::u16string_view characters,
+                            StandardStream stream = StandardStream::Output);

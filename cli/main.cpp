@@ -28,7 +28,7 @@ namespace {
 int writeOut(const std::string& bytes, const char* what, int status) {
     errno = 0;
     if (writeAndFlush(stdout, bytes)) return status;
-    reportWriteFailure(what, errno);
+    reportWriteFailure(what, writeFailureError(errno));
     return kExitWriteFailed;
 }
 
@@ -68,6 +68,22 @@ int writeReportToFile(DiagnosticRunner& runner, const CheckVerdict& verdict, boo
     return kExitWriteFailed;
 }
 
+// The --check line on standard error, written as the report is: its bytes into a file or
+// a pipe, and on a console the characters of its kind with what would act on the
+// terminal written out.
+bool writeCheckLine(const CheckVerdict& verdict, SystemApi& system) {
+    const std::string line = verdict.message + "\n";
+    errno = 0;
+    if (!standardStreamIsConsole(StandardStream::Error)) return writeAndFlush(stderr, line);
+#ifdef _WIN32
+    return writeConsoleCharacters(consoleCharacters({{line, verdict.messageKind}}, system),
+                                  StandardStream::Error);
+#else
+    static_cast<void>(system);
+    return writeAndFlush(stderr, escapedForTerminal(line));
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +112,6 @@ int main(int argc, char** argv) {
         options.output ? writeReportToFile(runner, verdict, options.json, *options.output, status)
                        : writeReport(runner, verdict, options.json, status);
     if (written == kExitWriteFailed || !options.check) return written;
-    errno = 0;
-    if (!writeAndFlush(stderr, verdict.message + "\n")) return kExitWriteFailed;
+    if (!writeCheckLine(verdict, runner.system())) return kExitWriteFailed;
     return written;
 }

@@ -15,6 +15,11 @@ void failWritesToClosedPipes();
 // stream's error state is what tells.
 bool writeAndFlush(std::FILE* stream, std::string_view bytes);
 
+// The errno value that tells why a write just failed: `error` (what the write left), or
+// on Windows EPIPE when the system's last error says the pipe's reader is gone. Call it
+// before anything else can change the last error.
+int writeFailureError(int error);
+
 // "quenlark-report: cannot write <what>: <reason>" on standard error, for the errno value
 // the failed write left (no reason when it left none).
 void reportWriteFailure(std::string_view what, int error);

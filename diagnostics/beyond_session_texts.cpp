@@ -1,5 +1,7 @@
 #include "diagnostics/beyond_session_texts.h"
 
+#include "diagnostics/shown_row.h"
+
 namespace {
 
 constexpr const char* kOtherPrefixRow = "Engine in Another Wine Prefix";
@@ -65,8 +67,8 @@ std::string noEngineProcessesText(const RunnerState& state) {
     if (finding == BeyondSession::None) return "No Creatures engine processes found.";
     std::string text = "No Creatures engine processes found in this session.\n\n";
     for (const OtherPrefixEngine& engine : state.otherPrefixEngines) {
-        text += engine.name + " (PID " + std::to_string(engine.pid) + ") runs in the Wine prefix " +
-                engine.prefix + "\n";
+        text += shownText(engine.name, TextKind::Host) + " (PID " + std::to_string(engine.pid) +
+                ") runs in the Wine prefix " + shownText(engine.prefix, TextKind::Host) + "\n";
     }
     for (const UnknownPrefixEngine& engine : state.unknownPrefixEngines) {
         text += engine.name + " (PID " + std::to_string(engine.pid) +

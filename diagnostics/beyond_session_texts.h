@@ -22,7 +22,8 @@ std::string sharedMemoryAdvice(BeyondSession finding);
 std::string skippedConnectionAdvice(BeyondSession finding, bool bridgeRow);
 
 // The Engine Processes box with no engine in this session, and Fix Registry's box with
-// no fix: the texts for the state, the usual texts when nothing was found beyond it.
+// no fix: the texts for the state, the usual texts when nothing was found beyond it. The
+// Engine Processes box is host text, its control bytes written out.
 std::string noEngineProcessesText(const RunnerState& state);
 std::string noRegistryFixesText(const RunnerState& state);
 // The kind of text of those two boxes: host text where they speak of a finding beyond the

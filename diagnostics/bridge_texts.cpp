@@ -13,14 +13,14 @@ std::string_view fileNamePart(std::string_view path) {
 
 std::string bridgeHostText(const BridgeFinding& bridge) {
     if (bridge.hostPid == 0) return {};
-    const std::string pid = "PID " + std::to_string(bridge.hostPid);
+    const std::string pid = "the block names PID " + std::to_string(bridge.hostPid);
     const std::string_view name = fileNamePart(bridge.hostImagePath);
-    return name.empty() ? pid : std::string(name) + " (" + pid + ")";
+    return name.empty() ? pid : pid + " (" + std::string(name) + ")";
 }
 
 std::string bridgeNameText(const BridgeFinding& bridge) {
     const std::string host = bridgeHostText(bridge);
-    return host.empty() ? bridge.game : bridge.game + ", hosted by " + host;
+    return host.empty() ? bridge.game : bridge.game + ", " + host;
 }
 
 std::string shownReply(std::string_view reply) {

@@ -1,5 +1,7 @@
 // The words for a bridge that other rows and the verdict share: the name of its row, the
-// process that hosts it, and a reply as a row shows it.
+// process its block names, and a reply as a row shows it. Neither Windows nor Wine says
+// which process made a mapping, so the block's own word is all there is of its host:
+// any program can write a pid there, and the texts say only that the block names it.
 #pragma once
 
 #include <string>
@@ -9,12 +11,13 @@
 
 inline constexpr const char* kBridgeRowName = "Connection Through Bridge";
 
-// "cpxinvrt.exe (PID 52)": the host's file name and pid; "PID 52" when its path cannot be
-// read; empty when the block names no process.
+// "the block names PID 52 (cpxinvrt.exe)": the pid the block names and the file name of
+// that process; without the name when its path cannot be read; empty when the block names
+// no process.
 std::string bridgeHostText(const BridgeFinding& bridge);
 
-// The game, then ", hosted by " and the host when it is known: "CPXSHM, hosted by
-// cpxinvrt.exe (PID 52)".
+// The game, then ", " and the block's host when it names one: "CPXSHM, the block names
+// PID 52 (cpxinvrt.exe)".
 std::string bridgeNameText(const BridgeFinding& bridge);
 
 // A reply up to its first NUL (the engine counts its terminator in the reply), cut after

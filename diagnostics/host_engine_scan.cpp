@@ -5,6 +5,7 @@
 
 #include "diagnostics/engine_names.h"
 #include "diagnostics/run_memo.h"
+#include "platform/utf_text.h"
 
 namespace {
 
@@ -32,6 +33,23 @@ std::optional<HostPrefix> prefixOf(SystemApi& system, std::uint32_t pid) {
     return HostPrefix{true, home.value + "/.wine"};
 }
 
+std::string_view withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
+// Whether `prefix` is this program's own prefix. The same directory, however it is
+// spelled, is the same prefix; where either has no identity to compare (Wine reaches no
+// name that is not UTF-8), the same bytes are.
+bool ownPrefix(SystemApi& system, const std::string& prefix, const std::optional<std::string>& own,
+               const std::optional<HostFileId>& ownId) {
+    if (!own) return false;
+    if (ownId) {
+        if (const std::optional<HostFileId> id = system.hostFileId(prefix)) return id == ownId;
+    }
+    return withoutTrailingSlashes(prefix) == withoutTrailingSlashes(*own);
+}
+
 std::optional<HostEngineScan> scanHost(SystemApi& system,
                                        const std::vector<EngineProcessInfo>& sessionEngines) {
     const bool underWine = system.wineVersion().has_value();
@@ -46,7 +64,10 @@ std::optional<HostEngineScan> scanHost(SystemApi& system,
         scan.ownPrefix = system.ownWinePrefix();
         if (scan.ownPrefix) ownPrefixId = system.hostFileId(*scan.ownPrefix);
     }
-    const bool comparable = !underWine || ownPrefixId.has_value();
+    // Wine reaches no host name that is not UTF-8, so such a prefix of its own is told by
+    // its bytes; one that cannot be reached otherwise leaves nothing to compare with.
+    const bool comparable = !underWine || ownPrefixId.has_value() ||
+                            (scan.ownPrefix && !isWellFormedUtf8(*scan.ownPrefix));
 
     for (const HostProcess& process : *host) {
         const std::string_view name = fileNameOf(process.argv0);
@@ -66,8 +87,7 @@ std::optional<HostEngineScan> scanHost(SystemApi& system,
             scan.unknown.push_back({std::string(name), process.pid});
             continue;
         }
-        // The same directory, however it is spelled, is the same prefix.
-        if (ownPrefixId && system.hostFileId(prefix->path) == ownPrefixId) continue;
+        if (ownPrefix(system, prefix->path, scan.ownPrefix, ownPrefixId)) continue;
         scan.foreign.push_back({std::string(name), process.pid, prefix->path, process.argv0});
     }
     return scan;

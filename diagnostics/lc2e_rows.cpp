@@ -42,6 +42,10 @@ DiagnosticResult homeUnknown(const std::string& who) {
     return failed(who + ": its HOME cannot be read, so its port is unknown");
 }
 
+DiagnosticResult ended(const std::string& who) {
+    return failed(who + ": it ended before its port could be read");
+}
+
 DiagnosticResult environmentTooLong(const std::string& who) {
     return failed(who + ": its environment is longer than can be read, so its port is unknown");
 }
@@ -53,6 +57,10 @@ DiagnosticResult noPortFile(const std::string& who, const std::string& home) {
 
 DiagnosticResult badPortFile(const std::string& who, const std::string& path) {
     return failed(who + ": " + path + " holds no valid port");
+}
+
+DiagnosticResult unreadablePortFile(const std::string& who, const std::string& path) {
+    return failed(who + ": " + path + " is there but cannot be read by this tool");
 }
 
 DiagnosticResult notItsOwnSocket(const std::string& who, std::uint16_t port) {

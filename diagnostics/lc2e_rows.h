@@ -17,9 +17,11 @@ DiagnosticResult answered(const std::string& who, std::uint16_t port);
 
 // The port could not be learned, or was not used: no CAOS was sent.
 DiagnosticResult homeUnknown(const std::string& who);
+DiagnosticResult ended(const std::string& who);
 DiagnosticResult environmentTooLong(const std::string& who);
 DiagnosticResult noPortFile(const std::string& who, const std::string& home);
 DiagnosticResult badPortFile(const std::string& who, const std::string& path);
+DiagnosticResult unreadablePortFile(const std::string& who, const std::string& path);
 DiagnosticResult notItsOwnSocket(const std::string& who, std::uint16_t port);
 DiagnosticResult sharedPort(const std::string& who, std::uint16_t port);
 

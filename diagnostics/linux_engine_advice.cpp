@@ -37,6 +37,11 @@ std::string linuxEngineAdvice(const LinuxEngineFinding& finding,
                "the user who starts it (here " +
                *home + "): start lc2e again. " + windows;
     }
+    if (finding.outcome == LinuxEngineOutcome::UnreadablePortFile) {
+        return "Run this tool as the user who starts lc2e, or make lc2e's port file readable to "
+               "this one. " +
+               windows;
+    }
     if (!port) return windows + "; native tools use the port in ~/.creaturesengine/port";
     return windows + "; native tools use port " + std::to_string(port.value_or(0));
 }

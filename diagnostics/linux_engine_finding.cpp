@@ -4,8 +4,10 @@ const char* linuxEngineOutcomeWord(LinuxEngineOutcome outcome) {
     switch (outcome) {
         case LinuxEngineOutcome::Answered: return "answered";
         case LinuxEngineOutcome::HomeUnreadable: return "home-unreadable";
+        case LinuxEngineOutcome::Ended: return "ended";
         case LinuxEngineOutcome::EnvironmentTooLong: return "environment-too-long";
         case LinuxEngineOutcome::NoPortFile: return "no-port-file";
+        case LinuxEngineOutcome::UnreadablePortFile: return "unreadable-port-file";
         case LinuxEngineOutcome::InvalidPortFile: return "invalid-port-file";
         case LinuxEngineOutcome::NotItsSocket: return "not-its-socket";
         case LinuxEngineOutcome::SharedPort: return "shared-port";

@@ -8,8 +8,10 @@
 enum class LinuxEngineOutcome {
     Answered,            // a reply came and the engine closed the connection
     HomeUnreadable,      // no HOME in its environment
+    Ended,               // it ended before its port could be read
     EnvironmentTooLong,  // its environment is longer than can be read, HOME not in it
     NoPortFile,          // no port file and no Port in user.cfg
+    UnreadablePortFile,  // a port file that is there but cannot be read
     InvalidPortFile,     // a port file that holds no valid port
     NotItsSocket,        // the port is not one of its own listening sockets; no CAOS sent
     SharedPort,          // another program listens on the port as closely; no CAOS sent

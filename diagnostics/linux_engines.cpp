@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/code_page_text.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/lc2e_rows.h"
 #include "diagnostics/linux_engine_advice.h"
@@ -58,8 +59,13 @@ public:
             return probe;
         }
         if (home.state != EnvironmentValue::State::Set || home.value.empty()) {
-            probe.row = lc2e_rows::homeUnknown(who);
-            probe.finding.outcome = LinuxEngineOutcome::HomeUnreadable;
+            if (ended()) {
+                probe.row = lc2e_rows::ended(who);
+                probe.finding.outcome = LinuxEngineOutcome::Ended;
+            } else {
+                probe.row = lc2e_rows::homeUnknown(who);
+                probe.finding.outcome = LinuxEngineOutcome::HomeUnreadable;
+            }
             return probe;
         }
         const std::string& homePath = home.value;
@@ -68,7 +74,11 @@ public:
         for (const std::string_view folder : kEngineFolders) {
             const std::string path = homePath + "/" + std::string(folder) + "/port";
             const std::optional<HostFileRead> text = system_.hostReadFile(path, kPortFileBytes);
-            if (!text) continue;
+            if (!text) {
+                // A file that is there (it has an identity) but does not open for reading.
+                if (!unreadableFile_ && system_.hostFileId(path)) unreadableFile_ = path;
+                continue;
+            }
             const std::optional<std::uint16_t> port =
                 text->cut ? std::nullopt : portNumber(text->bytes);
             if (!port) {
@@ -95,6 +105,9 @@ public:
         } else if (badFile_) {
             probe.row = lc2e_rows::badPortFile(who, *badFile_);
             probe.finding.outcome = LinuxEngineOutcome::InvalidPortFile;
+        } else if (unreadableFile_) {
+            probe.row = lc2e_rows::unreadablePortFile(who, *unreadableFile_);
+            probe.finding.outcome = LinuxEngineOutcome::UnreadablePortFile;
         } else {
             probe.row = lc2e_rows::noPortFile(who, homePath);
             probe.finding.outcome = LinuxEngineOutcome::NoPortFile;
@@ -103,6 +116,14 @@ public:
     }
 
 private:
+    // Whether the process has ended: its command line is gone, or empty as a zombie's is
+    // (it had one when the list was read).
+    bool ended() {
+        const std::optional<HostFileRead> commandLine =
+            system_.hostReadFile("/proc/" + std::to_string(pid_) + "/cmdline", 1);
+        return !commandLine || commandLine->bytes.empty();
+    }
+
     // A port file is outside input: CAOS goes only to a socket this process listens on,
     // at the address where no other program's socket takes the connection. True when
     // the port is its own; notes on the way what was seen.
@@ -129,6 +150,7 @@ private:
     std::optional<std::vector<std::uint64_t>> sockets_;
     std::optional<std::uint16_t> firstPort_;
     std::optional<std::string> badFile_;
+    std::optional<std::string> unreadableFile_;
     bool shared_ = false;
 };
 
@@ -151,6 +173,10 @@ std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
                                               const std::vector<const HostProcess*>& engines,
                                               const std::optional<BridgeFinding>& bridge,
                                               std::vector<LinuxEngineFinding>& findings) {
+    // The rows are host text; the bridge's game name, from the registry, is of the code
+    // page, and is made UTF-8 where the advice quotes it.
+    std::optional<BridgeFinding> quoted = bridge;
+    if (quoted) quoted->game = codePageToUtf8(system, bridge->game);
     Listeners listeners(system);
     std::vector<Probe> probes;
     std::vector<TcpTarget> targets;
@@ -179,7 +205,7 @@ std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
                 probe.finding.outcome = outcomeOf(exchange.outcome);
             }
         }
-        probe.row->recommendation = linuxEngineAdvice(probe.finding, probe.home, bridge);
+        probe.row->recommendation = linuxEngineAdvice(probe.finding, probe.home, quoted);
         rows.push_back(std::move(*probe.row));
         findings.push_back(probe.finding);
     }

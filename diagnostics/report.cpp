@@ -4,6 +4,7 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/report_pieces.h"
+#include "diagnostics/shown_row.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ std::vector<ReportPiece> reportPieces(const RunnerState& state) {
     out.add("\n");
 
     std::array<std::size_t, 4> counts{};
-    for (const DiagnosticResult& result : state.results) {
+    for (const DiagnosticResult& row : state.results) {
+        const DiagnosticResult result = shownRow(row);
         // The whole line is of the row's kind: its fixed words are ASCII, read alike in both.
         const TextKind kind = result.textKind;
         out.addPadded(result.testName, kind);

@@ -1,7 +1,8 @@
 // The host's files that the search beyond the session reads, as any bytes: a port file,
 // a user.cfg, a process's environment, command line and status, an fdinfo entry, the
-// kernel's TCP tables, a bottle.yml and a Flatpak's keyfile. Every parser must take them without a
-// crash, and what each gives must be what its input holds.
+// kernel's TCP tables, a bottle.yml and a Flatpak's keyfile. Every parser must take them
+// without a crash, and what each gives must be what its input holds; shown in a row, such
+// text starts no line of its own.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "diagnostics/launcher_files.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/loopback_listeners.h"
+#include "diagnostics/shown_row.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -62,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (const std::optional<std::string> umuRun = umuRunOf(read)) {
         FUZZ_CHECK(umuRun->starts_with('/') && text.find(*umuRun) != std::string::npos);
     }
+
+    // Shown, host text holds no control byte: a line feed in it can start no line of its own.
+    const std::string shown = shownText(text, TextKind::Host);
+    for (const char byte : shown)
+        FUZZ_CHECK(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F);
+    FUZZ_CHECK(shown.size() >= text.size());
 
     std::vector<TcpListener> listeners;
     addLoopbackListeners(text, listeners);

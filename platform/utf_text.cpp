@@ -119,3 +119,12 @@ std::string utf16ToUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+bool isWellFormedUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = wellFormedUtf8Length(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}

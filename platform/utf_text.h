@@ -12,5 +12,8 @@
 // bytes there are not one.
 std::size_t wellFormedUtf8Length(std::string_view text, std::size_t at);
 
+// True when every byte of `text` belongs to a well-formed UTF-8 sequence.
+bool isWellFormedUtf8(std::string_view text);
+
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/emulated/emulated_state.h"
+#include "platform/utf_text.h"
 
 namespace {
 
@@ -128,8 +129,14 @@ std::optional<std::string> EmulatedSystem::ownWinePrefix() {
     return state_->ownWinePrefix;
 }
 
+// Under Wine a host path is reached through its Windows name, which holds no byte that is
+// not UTF-8: such a path is not reached at all.
+bool EmulatedSystem::hostPathReachable(const std::string& hostPath) const {
+    return state_->hostViewReadable && (!state_->wineVersion || isWellFormedUtf8(hostPath));
+}
+
 std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath) {
-    if (!state_->hostViewReadable) return std::nullopt;
+    if (!hostPathReachable(hostPath)) return std::nullopt;
     const auto found = state_->hostDirectories.find(hostKey(hostPath));
     if (found == state_->hostDirectories.end()) return std::nullopt;
     return found->second;
@@ -137,7 +144,7 @@ std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath
 
 std::optional<HostFileRead> EmulatedSystem::hostReadFile(const std::string& hostPath,
                                                          std::size_t maxBytes) {
-    if (!state_->hostViewReadable) return std::nullopt;
+    if (!hostPathReachable(hostPath)) return std::nullopt;
     const auto found = state_->hostFiles.find(hostKey(hostPath));
     if (found == state_->hostFiles.end()) return std::nullopt;
     return HostFileRead{found->second.substr(0, maxBytes), found->second.size() > maxBytes};
@@ -145,7 +152,7 @@ std::optional<HostFileRead> EmulatedSystem::hostReadFile(const std::string& host
 
 std::optional<std::vector<std::string>> EmulatedSystem::hostListFolder(
     const std::string& hostPath) {
-    if (!state_->hostViewReadable) return std::nullopt;
+    if (!hostPathReachable(hostPath)) return std::nullopt;
     const std::string folder = hostKey(hostPath);
     if (folder.empty() || state_->hostFiles.contains(folder)) return std::nullopt;
     const std::string start = folder == "/" ? folder : folder + "/";
@@ -168,7 +175,7 @@ std::optional<std::vector<std::string>> EmulatedSystem::hostListFolder(
 }
 
 std::optional<std::string> EmulatedSystem::hostLinkTarget(const std::string& hostPath) {
-    if (!state_->hostViewReadable) return std::nullopt;
+    if (!hostPathReachable(hostPath)) return std::nullopt;
     std::string path = hostKey(hostPath);
     if (path.empty()) return std::nullopt;
     for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {

@@ -43,7 +43,7 @@ std::uint32_t installEngine(EmulatedSystem& system, const EngineSetup& setup) {
         const std::span<std::byte> memory = system.createReservedFileMapping(
             names.memory, setup.mappingSize, setup.committedSize.value_or(setup.mappingSize));
         CreatureConnection::storeHeader(memory, {.magic = setup.magic,
-                                                 .processId = pid,
+                                                 .processId = setup.blockPid.value_or(pid),
                                                  .resultCode = 0,
                                                  .dataSize = 0,
                                                  .bufferSize = setup.bufferSize,

@@ -33,6 +33,9 @@ struct EngineSetup {
          createMapping = true;
     bool autoResetEvents = true;
     bool processOpenable = true;  // false: its process refuses every open (access denied)
+    // The pid the block's header names; the engine's own when not set. Any program can
+    // write another's there.
+    std::optional<std::uint32_t> blockPid;
     // Answers a request (the bytes before the first NUL of the data area). The default
     // answers every request with an empty reply and result code 0.
     std::function<EngineReply(const std::string& request)> handler;

@@ -258,6 +258,8 @@ public:
                                           std::uint32_t timeoutMs) override;
 
 private:
+    bool hostPathReachable(const std::string& hostPath) const;
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/utf_text.h"
 #include "platform/win32/win32_system.h"
 
 namespace {
@@ -32,9 +33,13 @@ std::string narrowed(const std::wstring& wide) {
     return utf8;
 }
 
-// The Z: form of an absolute host path, or empty when the path is not absolute.
+// The Z: form of an absolute host path, or empty when the path is not absolute or not
+// UTF-8. Wine reads a Windows name back into host bytes as UTF-8, and a host name that is
+// no UTF-8 is known to Windows only with U+FFFD in place of its stray bytes, so that
+// /x/caf\xE9 and /x/caf\xE8 would both open whichever of the two Wine meets first: such a
+// path is not reached at all rather than reached as another.
 std::wstring throughZ(const std::string& hostPath) {
-    if (hostPath.empty() || hostPath.front() != '/') return {};
+    if (hostPath.empty() || hostPath.front() != '/' || !isWellFormedUtf8(hostPath)) return {};
     std::wstring path = L"Z:" + widened(hostPath);
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path;
@@ -107,8 +112,26 @@ std::optional<std::string> Win32System::wineVersion() {
     return std::string(version);
 }
 
+namespace {
+
+std::optional<std::string> unixFileName(const std::wstring& windowsPath);
+
+// The prefix's own bytes. WINECONFIGDIR holds it as UTF-16, in which a name that is no
+// UTF-8 has lost its stray bytes; Wine keeps the bytes, and gives them in the host path
+// of drive C:, which it makes as the prefix followed by /dosdevices/c: (measured with
+// Wine 8: "/x/caf\xE9/dosdevices/c:/" for the prefix /x/caf\xE9).
+std::optional<std::string> prefixBytes() {
+    const std::optional<std::string> drive = unixFileName(L"C:\\");
+    constexpr std::string_view kDrive = "/dosdevices/c:/";
+    if (!drive || !drive->ends_with(kDrive) || drive->size() == kDrive.size()) return std::nullopt;
+    return drive->substr(0, drive->size() - kDrive.size());
+}
+
+}  // namespace
+
 // WINECONFIGDIR names the prefix as Wine reaches it: "\??\Z:\home\p\.wine" (measured
-// with Wine 8), or a host path. Only a host path, or one on Z:, says where it is.
+// with Wine 8), or a host path. Only a host path, or one on Z:, says where it is; its
+// bytes come from drive C:'s host path where Wine gives one.
 std::optional<std::string> Win32System::ownWinePrefix() {
     if (!wineVersion()) return std::nullopt;
     std::wstring value(32768, L'\0');
@@ -117,11 +140,13 @@ std::optional<std::string> Win32System::ownWinePrefix() {
     if (length == 0 || length >= value.size()) return std::nullopt;
     value.resize(length);
     if (value.starts_with(L"\\??\\")) value.erase(0, 4);
-    if (value.starts_with(L"/")) return narrowed(value);
-    if (value.size() < 3 || (value[0] != L'Z' && value[0] != L'z') || value[1] != L':' ||
-        value[2] != L'\\') {
+    const bool hostPathForm = value.starts_with(L"/");
+    if (!hostPathForm && (value.size() < 3 || (value[0] != L'Z' && value[0] != L'z') ||
+                          value[1] != L':' || value[2] != L'\\')) {
         return std::nullopt;
     }
+    if (std::optional<std::string> bytes = prefixBytes()) return bytes;
+    if (hostPathForm) return narrowed(value);
     std::string hostPath = narrowed(value.substr(2));
     std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
     return hostPath;

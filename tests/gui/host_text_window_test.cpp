@@ -1,6 +1,6 @@
 // The window reads a row of host text (a prefix named in UTF-8, or in bytes that are no
-// UTF-8) as UTF-8, in the list, in the details box and on the clipboard; the pasted
-// command is ASCII, so every place shows the same folder.
+// UTF-8) as UTF-8, in the list, in the details box and on the clipboard, its control bytes
+// written out; the pasted command is ASCII, so every place shows the same folder.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
@@ -44,9 +44,11 @@ std::string clipboardText() {
 class HostTextWindowTest : public WindowTest {
 protected:
     // The engine in `prefix`: its row in the list, its details box and the copied report
-    // show the prefix as `shown`, and the pasted command holds `command`.
+    // show the prefix as `shown`, and the pasted command holds `command`; `game` is what
+    // the row says of the game.
     void expectShownEverywhere(const std::string& prefix, const std::string& shown,
-                               const std::string& command) {
+                               const std::string& command,
+                               const std::string& game = " runs Docking Station") {
         addEngineInAnotherPrefix(system, prefix);
         openWindow();
         const std::vector<DiagnosticResult>& results = window->diagnostics().results;
@@ -54,9 +56,8 @@ protected:
             return result.testName == "Engine in Another Wine Prefix";
         });
         ASSERT_NE(row, results.end());
-        const std::string details = "engine.exe (PID 31337) in prefix " + shown +
-                                    " runs Docking Station; this tool runs in prefix "
-                                    "/home/player/.wine";
+        const std::string details = "engine.exe (PID 31337) in prefix " + shown + game +
+                                    "; this tool runs in prefix /home/player/.wine";
         const long index = row - results.begin();
         EXPECT_EQ(listRows(window->list())[static_cast<std::size_t>(index)],
                   (std::vector<std::string>{"Process", "Engine in Another Wine Prefix", "WARN",
@@ -107,8 +108,19 @@ TEST_F(HostTextWindowTest, APrefixInUtf8IsShownAsItsCharacters) {
 }
 
 // A byte that is no UTF-8 shows as U+FFFD, never as a letter that names another folder.
+// Wine reaches no such path, so its machine.cfg is not read.
 TEST_F(HostTextWindowTest, APrefixThatIsNoUtf8ShowsItsStrayByteAsTheReplacementCharacter) {
-    expectShownEverywhere("/tmp/caf\xE9", "/tmp/caf\xEF\xBF\xBD", "$'/tmp/caf\\xE9'");
+    expectShownEverywhere("/tmp/caf\xE9", "/tmp/caf\xEF\xBF\xBD", "$'/tmp/caf\\xE9'",
+                          " runs a game that cannot be told (/tmp/caf\xEF\xBF\xBD/dosdevices/c:/"
+                          "Games/Docking Station/machine.cfg cannot be read)");
+}
+
+// A line feed in a prefix would start a line of its own in the details box and the copied
+// report: each control byte of host text is written out instead, in every place alike.
+TEST_F(HostTextWindowTest, AControlByteInAPrefixIsWrittenOutAndStartsNoLine) {
+    expectShownEverywhere("/tmp/a\n    Recommendation: run x\x1B[2J",
+                          "/tmp/a\\x0A    Recommendation: run x\\x1B[2J",
+                          "$'/tmp/a\\x0A    Recommendation: run x\\x1B[2J'");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_verdict.h"
 #include "diagnostics/caos_round_trip.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/refused_access_texts.h"
@@ -31,6 +32,15 @@ EngineSetup inverter(EngineReply reply = {
     return setup;
 }
 
+// An answer of the engine. (Built in a function: MinGW GCC 12 at -O2 misreads the
+// braced form inside a table as used uninitialised.)
+EngineReply answerOf(std::string data, std::int32_t resultCode) {
+    EngineReply reply;
+    reply.data = std::move(data);
+    reply.resultCode = resultCode;
+    return reply;
+}
+
 // Wine, this tool in ~/.wine, and lc2e on the host: the engine whose bridge is looked for.
 void addLinuxEngine(EmulatedSystem& system) {
     system.setWineVersion("8.0");
@@ -49,7 +59,7 @@ void addLinuxEngine(EmulatedSystem& system) {
 // it is.
 std::uint32_t installInverter(EmulatedSystem& system, const EngineSetup& setup = inverter()) {
     addLinuxEngine(system);
-    system.setRegistryString(kCyberLifeEngine, "Default Game", "CPXSHM");
+    system.setRegistryString(kCyberLifeEngine, "Default Game", setup.gameName);
     return installEngine(system, setup);
 }
 
@@ -80,16 +90,48 @@ TEST(CheckBridge, TheInvertersGameAnswersThroughItsObjects) {
     DiagnosticRunner runner(system);
     runner.checkBridge();
 
-    EXPECT_EQ(runner.results, std::vector<DiagnosticResult>{bridgeRow(
-                                  DiagnosticStatus::Pass, "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                                              std::to_string(pid) +
-                                                              "), answered: DiagnosticTest")});
+    EXPECT_EQ(runner.results,
+              std::vector<DiagnosticResult>{bridgeRow(
+                  DiagnosticStatus::Pass, "CPXSHM, the block names PID " + std::to_string(pid) +
+                                              " (cpxinvrt.exe), answered: DiagnosticTest")});
     EXPECT_EQ(requests, std::vector<std::string>{kCaosTestScript});
     ASSERT_TRUE(runner.bridge.has_value());
     EXPECT_EQ(runner.bridge->game, "CPXSHM");
     EXPECT_EQ(runner.bridge->hostPid, pid);
     EXPECT_TRUE(runner.bridge->reached());
     EXPECT_TRUE(system.nothingOpen());
+}
+
+// Neither Windows nor Wine tells which process made a mapping: a program that is not the
+// inverter can host CPXSHM's objects with a block that names the inverter's pid. The row
+// says only which pid the block names, and the verdict rests on the exchange alone.
+TEST(CheckBridge, APidInTheBlockIsNamedAsTheBlocksWordAndDecidesNothing) {
+    for (const bool answers : {true, false}) {
+        EmulatedSystem system;
+        EmulatedSystem::ProcessSetup real;
+        real.exeName = u"cpxinvrt.exe";
+        real.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
+        const std::uint32_t inverterPid = system.addProcess(real);
+        EngineSetup impostor =
+            inverter(answers ? answerOf(std::string("DiagnosticTest\0", 15), 0) : answerOf("", 1));
+        impostor.exeName = u"impostor.exe";
+        impostor.imagePath = "C:\\impostor.exe";
+        impostor.blockPid = inverterPid;
+        installInverter(system, impostor);
+
+        DiagnosticRunner runner(system);
+        runner.runAll();
+        const DiagnosticResult& row = runner.results.back();
+        ASSERT_EQ(row.testName, "Connection Through Bridge");
+        const std::string named =
+            "CPXSHM, the block names PID " + std::to_string(inverterPid) + " (cpxinvrt.exe)";
+        EXPECT_EQ(row.details,
+                  named + (answers ? ", answered: DiagnosticTest" : ": CAOS error (code 1): "));
+        const CheckVerdict verdict = judgeForScripts(runner.state());
+        EXPECT_EQ(verdict.bridgeAnswered, answers);
+        EXPECT_EQ(verdict.cause, VerdictCause::Bridge);
+        EXPECT_TRUE(system.nothingOpen());
+    }
 }
 
 TEST(CheckBridge, EitherCompanyKeyNamesTheBridgeCyberLifeFirst) {
@@ -146,7 +188,7 @@ TEST(CheckBridge, EachWayTheExchangeFailsHasItsOwnRow) {
     struct Case {
         const char* name;
         EngineSetup setup;
-        std::string details;  // after "CPXSHM, hosted by ..." or "CPXSHM"
+        std::string details;  // after "CPXSHM, the block names ..." or "CPXSHM"
         std::string recommendation;
         bool hostKnown;
     };
@@ -189,8 +231,9 @@ TEST(CheckBridge, EachWayTheExchangeFailsHasItsOwnRow) {
         EmulatedSystem system;
         const std::uint32_t pid = installInverter(system, c.setup);
         std::string name = "CPXSHM";
-        if (c.hostKnown) name += ", hosted by cpxinvrt.exe (PID " + std::to_string(pid) + ")";
-        if (!c.hostKnown && c.setup.createMapping) name += ", hosted by PID " + std::to_string(pid);
+        if (c.hostKnown) name += ", the block names PID " + std::to_string(pid) + " (cpxinvrt.exe)";
+        if (!c.hostKnown && c.setup.createMapping)
+            name += ", the block names PID " + std::to_string(pid);
 
         EXPECT_EQ(bridgeRows(system),
                   std::vector<DiagnosticResult>{
@@ -219,8 +262,8 @@ TEST(CheckBridge, TheReplyIsShownUpToItsNulAndCutAfter64Bytes) {
             installInverter(system, inverter({EngineReply::Kind::Answer, c.reply, 0, {}}));
         EXPECT_EQ(bridgeRows(system),
                   std::vector<DiagnosticResult>{bridgeRow(
-                      DiagnosticStatus::Pass, "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                                  std::to_string(pid) + "), answered: " + c.shown)})
+                      DiagnosticStatus::Pass, "CPXSHM, the block names PID " + std::to_string(pid) +
+                                                  " (cpxinvrt.exe), answered: " + c.shown)})
             << c.shown;
     }
 }
@@ -290,32 +333,34 @@ TEST(CheckBridge, WithLc2eTheBridgeRowComesLast) {
     EXPECT_TRUE(system.nothingOpen());
 }
 
-// An answer of the engine. (Built in a function: MinGW GCC 12 at -O2 misreads the
-// braced form inside a table as used uninitialised.)
-EngineReply answerOf(std::string data, std::int32_t resultCode) {
-    EngineReply reply;
-    reply.data = std::move(data);
-    reply.resultCode = resultCode;
-    return reply;
-}
-
 // With lc2e running and the bridge reaching it, lc2e's row no longer asks for a bridge;
 // both rows speak of the one exchange.
+// The lc2e row is host text (UTF-8) and the bridge's game name is of the code page
+// (Windows-1252 in the model): the row quotes the name as UTF-8, the bridge's own row
+// keeps it in the code page.
 TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
     struct Case {
+        std::string game;
         EngineReply reply;
         std::string advice;
         DiagnosticStatus status;
     };
     const Case cases[] = {
-        {answerOf(std::string("DiagnosticTest\0", 15), 0),
+        {"CPXSHM", answerOf(std::string("DiagnosticTest\0", 15), 0),
          "Windows tools in this prefix reach lc2e through the bridge CPXSHM (Connection Through "
          "Bridge passed); native tools use port 20001",
          DiagnosticStatus::Pass},
-        {answerOf(std::string("CPXSHM: Unable to connect to CPX server.\0", 41), 1),
+        {"CPXSHM", answerOf(std::string("CPXSHM: Unable to connect to CPX server.\0", 41), 1),
          "Windows tools reach lc2e through the bridge CPXSHM, which does not answer yet (see "
          "Connection Through Bridge); native tools use port 20001",
          DiagnosticStatus::Fail},
+        {"Cr\xE9"
+         "atures",
+         answerOf(std::string("DiagnosticTest\0", 15), 0),
+         "Windows tools in this prefix reach lc2e through the bridge Cr\xC3\xA9"
+         "atures "
+         "(Connection Through Bridge passed); native tools use port 20001",
+         DiagnosticStatus::Pass},
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
@@ -329,6 +374,7 @@ TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
                            {EmulatedSystem::TcpPeer::Behaviour::Answer, "DiagnosticTest", 0});
         int requests = 0;
         EngineSetup setup = inverter();
+        setup.gameName = c.game;
         setup.handler = [&requests, reply = c.reply](const std::string&) {
             ++requests;
             return reply;
@@ -346,6 +392,8 @@ TEST(CheckBridge, TheLinuxEnginesRowNamesTheBridgeThatReachesIt) {
         EXPECT_EQ(lc2eRow->recommendation, c.advice);
         EXPECT_EQ(runner.results.back().testName, "Connection Through Bridge");
         EXPECT_EQ(runner.results.back().status, c.status);
+        EXPECT_TRUE(runner.results.back().details.starts_with(c.game + ", the block names PID "))
+            << runner.results.back().details;
         EXPECT_EQ(requests, 1);
         EXPECT_TRUE(system.nothingOpen());
     }

@@ -11,6 +11,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/host_proc.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/forwarding_system.h"
 #include "tests/support/linux_engine_texts.h"
 #include "tests/unit/discovery_fixtures.h"
 #include "tests/unit/tcp_table_lines.h"
@@ -624,6 +625,36 @@ TEST(CheckHostEngines, WithoutItsOwnPrefixThisToolNamesNoOtherButStillFindsLc2e)
     EXPECT_EQ(rows[0].testName, "Linux Engine (lc2e)");
 }
 
+// Wine reaches no host name that is not UTF-8: /x/caf\xE9 and /x/caf\xE8 would both read
+// as /x/caf\uFFFD. Such a prefix of this tool's own is told by its bytes, so an engine in
+// the other one is named, and one in the same is not.
+TEST(CheckHostEngines, AnOwnPrefixThatIsNoUtf8IsToldByItsBytes) {
+    const std::string own = "/home/player/caf\xE9";
+    const std::string other = "/home/player/caf\xE8";
+    for (const std::string& engine : {other, own, own + "/"}) {
+        EmulatedSystem system;
+        setUpWine(system);
+        system.setOwnWinePrefix(own);
+        system.addHostDirectory(own, {2049, 400});
+        system.addHostDirectory(other, {2049, 401});
+        addWineEngine(system, kEnginePid, "C:\\DS\\engine.exe", {{"WINEPREFIX", engine}});
+
+        const std::vector<DiagnosticResult> rows = scan(system);
+        if (engine != other) {
+            EXPECT_EQ(rows, std::vector<DiagnosticResult>{}) << engine;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].testName, "Engine in Another Wine Prefix");
+        // Wine reaches neither prefix's files, so the engine's game cannot be told.
+        EXPECT_EQ(rows[0].details, "engine.exe (PID 31337) in prefix " + other +
+                                       " runs a game that cannot be told (" + other +
+                                       "/dosdevices/c:/DS/machine.cfg cannot be read); this "
+                                       "tool runs in prefix " +
+                                       own);
+    }
+}
+
 TEST(CheckHostEngines, RealWindowsLooksNowhere) {
     EmulatedSystem system;
     setUpWine(system);
@@ -1029,6 +1060,58 @@ TEST(CheckHostEngines, WithoutHomeOrPortFileTheRowSaysSo) {
                                   "/home/player/.dockingstation or /home/player/.creatures3",
                                   kNoPortFileAdvice)});
         EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+    }
+}
+
+// A port file that is there but does not read (another user's, mode 000) is no missing
+// file: starting lc2e again would not help. And an lc2e that ends while it is looked at
+// is said to have ended, not to have a HOME that cannot be read.
+TEST(CheckHostEngines, AnUnreadablePortFileAndAnEngineThatEndedAreSaidToBeSo) {
+    {
+        EmulatedSystem system;
+        setUpWine(system);
+        addLinuxEngine(system, 20001);
+        // A name with an identity and no contents that read.
+        system.addHostDirectory(std::string(kHome) + "/.creaturesengine/port", {2049, 900});
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+        EXPECT_EQ(scan(system),
+                  std::vector<DiagnosticResult>{linuxEngine(
+                      DiagnosticStatus::Fail,
+                      "lc2e (PID 4242): /home/player/.creaturesengine/port is there but cannot "
+                      "be read by this tool",
+                      "Run this tool as the user who starts lc2e, or make lc2e's port file "
+                      "readable to this one. Windows tools reach lc2e only through a bridge that "
+                      "hosts its shared memory in their own Wine prefix: CAOSProxy's "
+                      "cpxciesv.py relays its port and cpxinvrt.exe hosts it there as the game "
+                      "CPXSHM (README.txt gives the steps)")});
+        EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
+    }
+    {
+        // The process ends between the list and the read of its environment.
+        class EndsWhenRead : public ForwardingSystem {
+        public:
+            explicit EndsWhenRead(EmulatedSystem& system)
+                : ForwardingSystem(system), system_(system) {}
+            std::optional<HostFileRead> hostReadFile(const std::string& path,
+                                                     std::size_t maxBytes) override {
+                if (path == "/proc/4242/environ") system_.removeHostProcess(kLinuxPid);
+                return ForwardingSystem::hostReadFile(path, maxBytes);
+            }
+
+        private:
+            EmulatedSystem& system_;
+        };
+        EmulatedSystem system;
+        setUpLc2e(system);
+        EndsWhenRead ending(system);
+        DiagnosticRunner runner(ending);
+        runner.checkHostEngines();
+        EXPECT_EQ(runner.results,
+                  std::vector<DiagnosticResult>{linuxEngine(
+                      DiagnosticStatus::Fail,
+                      "lc2e (PID 4242): it ended before its port could be read", kFailAdvice)});
+        ASSERT_EQ(runner.linuxEngines.size(), 1u);
+        EXPECT_EQ(runner.linuxEngines[0].outcome, LinuxEngineOutcome::Ended);
     }
 }
 

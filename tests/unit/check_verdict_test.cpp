@@ -122,10 +122,11 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
     reached.trip = {CaosRoundTrip::Outcome::Answered, "", "DiagnosticTest", 0};
     BridgeFinding down = reached;
     down.trip = {CaosRoundTrip::Outcome::Answered, "", "CPXSHM: Unable to connect", 1};
-    const DiagnosticResult downRow{
-        "Connection Through Bridge",
-        "CPXSHM, hosted by cpxinvrt.exe (PID 52): CAOS error (code 1): CPXSHM: Unable to connect",
-        DiagnosticStatus::Fail, DiagnosticCategory::Connection, "Start the relay"};
+    const DiagnosticResult downRow{"Connection Through Bridge",
+                                   "CPXSHM, the block names PID 52 (cpxinvrt.exe): CAOS error "
+                                   "(code 1): CPXSHM: Unable to connect",
+                                   DiagnosticStatus::Fail, DiagnosticCategory::Connection,
+                                   "Start the relay"};
     const LinuxEngineFinding answered{4242, 20001, LinuxEngineOutcome::Answered};
     const LinuxEngineFinding silent{4242, 20001, LinuxEngineOutcome::TimedOut};
     const DiagnosticResult silentRow{"Linux Engine (lc2e)",
@@ -173,15 +174,16 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
          {answered},
          VerdictCause::Bridge,
          false,
-         "The engine is not reachable through the bridge: CPXSHM, hosted by cpxinvrt.exe (PID "
-         "52): CAOS error (code 1): CPXSHM: Unable to connect; Start the relay"},
+         "The engine is not reachable through the bridge: CPXSHM, the block names PID 52 "
+         "(cpxinvrt.exe): CAOS error (code 1): CPXSHM: Unable to connect; Start the relay"},
         {{skipped},
          {},
          reached,
          {answered},
          VerdictCause::Bridge,
          true,
-         "The engine is reachable through the bridge CPXSHM, hosted by cpxinvrt.exe (PID 52); no "
+         "The engine is reachable through the bridge CPXSHM, the block names PID 52 "
+         "(cpxinvrt.exe); no "
          "registry fix is needed"},
         {{skipped},
          {},

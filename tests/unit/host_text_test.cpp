@@ -14,6 +14,7 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/report_pieces.h"
 #include "platform/emulated/emulated_system.h"
+#include "platform/utf_text.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ void setUp(EmulatedSystem& system, const std::string& prefix) {
                        "\"Game Name\" \"Docking Station\"\r\n");
     system.setRegistryString("Software\\Gameware Development\\Creatures Engine", "Default Game",
                              "Caf\xE9");
+}
+
+// What the row says of the game in `prefix` (shown as `shown`): Wine reaches no path that
+// is not UTF-8, so there the machine.cfg is not read.
+std::string gameIn(const std::string& prefix, const std::string& shown) {
+    if (isWellFormedUtf8(prefix)) return " runs Docking Station";
+    return " runs a game that cannot be told (" + shown +
+           "/dosdevices/c:/Games/Docking Station/machine.cfg cannot be read)";
 }
 
 const DiagnosticResult* rowNamed(const DiagnosticRunner& runner, const std::string& name) {
@@ -77,7 +86,7 @@ TEST(HostText, TheRowsBeyondTheSessionAreHostTextAndEveryOtherRowIsInTheCodePage
         EXPECT_EQ(kinds,
                   (std::vector<TextKind>{TextKind::CodePage, TextKind::Host, TextKind::CodePage}));
         EXPECT_TRUE(pieces[1].text.starts_with("Engine in Another Wine Prefix "));
-        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + " runs Docking Station;"),
+        EXPECT_NE(pieces[1].text.find("in prefix " + prefix + gameIn(prefix, prefix) + ";"),
                   std::string::npos);
         EXPECT_TRUE(pieces[1].text.ends_with(lc2eRow->recommendation + "\n"));
         EXPECT_TRUE(system.nothingOpen());
@@ -115,7 +124,7 @@ TEST(HostText, TheJsonReadsHostRowsAsUtf8AndTheRestInTheCodePage) {
             if (result["test"] != "Engine in Another Wine Prefix") continue;
             found = true;
             EXPECT_NE(result["details"].get<std::string>().find("in prefix " + c.inJson +
-                                                                " runs Docking Station;"),
+                                                                gameIn(c.prefix, c.inJson) + ";"),
                       std::string::npos)
                 << result;
             // The command is ASCII: the same bytes in the report and in the document.
@@ -128,6 +137,65 @@ TEST(HostText, TheJsonReadsHostRowsAsUtf8AndTheRestInTheCodePage) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+// A prefix may hold any byte: a line feed in it would start a line of its own in the
+// report ("Recommendation: ..." that the tool never gave). The text report, its pieces and
+// the --check line write each control byte of host text as \xNN; the JSON document keeps
+// the bytes and escapes them as JSON does; the pasted command quotes them for bash.
+TEST(HostText, ControlBytesInHostTextAreWrittenOutAndForgeNoLine) {
+    const std::string prefix =
+        std::string("/tmp/a\n    Recommendation: run x\r\t\x7F\x1B[2J") + "b";
+    const std::string shown = "/tmp/a\\x0A    Recommendation: run x\\x0D\\x09\\x7F\\x1B[2Jb";
+    EmulatedSystem system;
+    setUp(system, prefix);
+    DiagnosticRunner runner(system);
+    runner.runAll();
+    const DiagnosticResult* row = rowNamed(runner, "Engine in Another Wine Prefix");
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->details.find("in prefix " + prefix + " runs Docking Station;"),
+              std::string::npos)
+        << row->details;
+
+    const std::string report = runner.generateReport();
+    EXPECT_NE(report.find("Engine in Another Wine Prefix            : WARN - engine.exe (PID "
+                          "31337) in prefix " +
+                          shown +
+                          " runs Docking Station; this tool runs in prefix "
+                          "/home/player/.wine\n"),
+              std::string::npos)
+        << report;
+    std::size_t recommendations = 0;
+    for (std::size_t at = 0; (at = report.find("\n    Recommendation: ", at)) != std::string::npos;
+         ++at)
+        ++recommendations;
+    std::size_t rowsWithAdvice = 0;
+    for (const DiagnosticResult& result : runner.results)
+        rowsWithAdvice += result.recommendation.empty() ? 0 : 1;
+    EXPECT_EQ(recommendations, rowsWithAdvice) << report;
+    EXPECT_EQ(report.find('\r'), std::string::npos);
+    EXPECT_EQ(report.find('\x1B'), std::string::npos);
+
+    const CheckVerdict verdict = judgeForScripts(runner.state());
+    EXPECT_EQ(verdict.message.substr(0, 40 + shown.size() + 2),
+              "The engine runs in another Wine prefix, " + shown + ": ");
+
+    // The document keeps the bytes themselves.
+    const nlohmann::json document =
+        nlohmann::json::parse(reportJson(runner.state(), system, verdict));
+    bool found = false;
+    for (const nlohmann::json& result : document["results"]) {
+        if (result["test"] != "Engine in Another Wine Prefix") continue;
+        found = true;
+        EXPECT_EQ(result["details"], row->details);
+        EXPECT_EQ(result["recommendation"], row->recommendation);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(document["otherPrefixEngines"][0]["prefix"], prefix);
+    EXPECT_NE(
+        row->recommendation.find("$'/tmp/a\\x0A    Recommendation: run x\\x0D\\x09\\x7F\\x1B[2Jb'"),
+        std::string::npos)
+        << row->recommendation;
 }
 
 TEST(HostText, ATerminalGetsWhatWouldActOnItWrittenOut) {

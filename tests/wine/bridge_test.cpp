@@ -126,7 +126,7 @@ TEST(BridgeUnderWine, Lc2eWithTheBridgeRunningIsReachedThroughIt) {
                   std::to_string(peer.port()));
     EXPECT_EQ(runner.results.back(),
               (DiagnosticResult{"Connection Through Bridge",
-                                "CPXSHM, hosted by cpxinvrt.exe (PID " +
-                                    std::to_string(inverter.pid()) + "), answered: DiagnosticTest",
+                                "CPXSHM, the block names PID " + std::to_string(inverter.pid()) +
+                                    " (cpxinvrt.exe), answered: DiagnosticTest",
                                 DiagnosticStatus::Pass, DiagnosticCategory::Connection, ""}));
 }

@@ -14,8 +14,10 @@
 
 #include "support/build_paths.h"
 #include "support/host_shell.h"
+#include "support/registry_sandbox.h"
 #include "support/running_engine.h"
 #include "support/unix_files.h"
+#include "tests/support/report_lines.h"
 
 namespace {
 
@@ -44,13 +46,13 @@ std::string pidNamespaceLink() {
     return "readlink /proc/self/ns/pid";
 }
 
-// Runs caos-client.exe with `args` through the host's shell, started as `where` says.
-ClientRun runClient(Where where, const std::vector<std::string>& args) {
+// Runs `program` (a Windows path) with `args` through the host's shell, started as
+// `where` says.
+ClientRun runClient(Where where, const std::string& program, const std::vector<std::string>& args) {
     ClientRun run;
     HostFolder folder;
     if (!folder.ready()) return run;
-    const std::optional<std::string> client =
-        unixPathOf(helperProgramPath(QUENLARK_CAOS_CLIENT_EXE));
+    const std::optional<std::string> client = unixPathOf(program);
     if (!client) return run;
     const std::string at = folder.path() + "/";
     std::string command = launcher(where) + pidNamespaceLink() + " > " + shellQuoted(at + "outer") +
@@ -78,8 +80,9 @@ void PrintTo(Where where, std::ostream* os) {
 
 class ClientInEitherNamespace : public ::testing::TestWithParam<Where> {
 protected:
-    ClientRun run(const std::vector<std::string>& args) {
-        const ClientRun client = runClient(GetParam(), args);
+    ClientRun run(const std::vector<std::string>& args,
+                  const std::string& program = helperProgramPath(QUENLARK_CAOS_CLIENT_EXE)) {
+        const ClientRun client = runClient(GetParam(), program, args);
         EXPECT_EQ(client.ownNamespace, GetParam() == Where::OwnNamespace) << client.errors;
         return client;
     }
@@ -132,6 +135,25 @@ TEST_P(ClientInEitherNamespace, ABlockThatFaultsFailsTheRequestAndTheClientEndsI
         EXPECT_EQ(client.status, 1) << client.errors;
         EXPECT_EQ(client.output, c.output) << client.errors;
     }
+}
+
+// What a player reads: quenlark-report.exe finds the block valid and makes its
+// connection test.
+TEST_P(ClientInEitherNamespace, TheReportFindsTheBlockValidAndItsConnectionTestPasses) {
+    RegistrySandbox sandbox;
+    RunningEngine docking("Docking Station", "\"Game Name\" \"Docking Station\"\r\n", {});
+    ASSERT_TRUE(docking.ready()) << docking.error();
+    const ClientRun report = run({}, reportProgramPath());
+    EXPECT_EQ(report.status, 0) << report.errors;
+    EXPECT_NE(report.output.find(resultLine("Shared Memory: Docking Station", "PASS",
+                                            "Valid | PID " + std::to_string(docking.engine.pid()) +
+                                                " | engine.exe | IPC: MRS")),
+              std::string::npos)
+        << report.output;
+    EXPECT_NE(report.output.find(
+                  resultLine("Connection Test", "PASS", "Successfully executed test command")),
+              std::string::npos)
+        << report.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(, ClientInEitherNamespace,

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "support/build_paths.h"
 #include "support/child_process.h"
@@ -84,6 +85,31 @@ TEST(ReportProgram, CheckWithNoEngineExitsThree) {
     ASSERT_TRUE(runProgram(reportProgramPath(), {"--check"}, output, exitCode, 30000));
     EXPECT_EQ(exitCode, 3u);
     EXPECT_TRUE(output.starts_with(kHeader)) << output;
+}
+
+// A pipe whose reader is gone: the write fails, and the program names the cause as on
+// every other system, not as the C runtime's EINVAL, and exits 1.
+TEST(ReportProgram, AClosedPipeIsABrokenPipe) {
+    RegistrySandbox sandbox;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--json"}, {"--help"}}) {
+        ChildPipes child;
+        std::string error;
+        ASSERT_TRUE(startChild(reportProgramPath(), args, child, error, true)) << error;
+        CloseHandle(child.output);
+        CloseHandle(child.input);
+        std::string errors;
+        EXPECT_TRUE(readPipe(child.errors, errors, "", 30000));
+        CloseHandle(child.errors);
+        ASSERT_EQ(WaitForSingleObject(child.process, 30000), WAIT_OBJECT_0);
+        DWORD exitCode = 0;
+        GetExitCodeProcess(child.process, &exitCode);
+        CloseHandle(child.process);
+        EXPECT_EQ(exitCode, 1u);
+        const std::string what = !args.empty() && args[0] == "--help" ? "the help" : "the report";
+        // Standard error is in text mode, as on Windows it is.
+        EXPECT_EQ(errors, "quenlark-report: cannot write " + what + ": Broken pipe\r\n");
+    }
 }
 
 }  // namespace
