@@ -20,10 +20,10 @@
 #include "support/build_paths.h"
 #include "support/child_process.h"
 #include "support/own_paths.h"
-#include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
 #include "tests/support/check_rows.h"
+#include "tests/support/printers.h"
 #include "tests/support/report_lines.h"
 
 namespace {
