@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "connection/shared_memory_block.h"
 #include "platform/system_api.h"
+#include "wire/shared_memory_block.h"
 
 namespace CreatureConnection {
 

@@ -11,8 +11,8 @@
 
 #include "connection/access_refused.h"
 #include "connection/block_view.h"
-#include "connection/shared_memory_block.h"
 #include "platform/open_status.h"
+#include "wire/shared_memory_block.h"
 
 namespace CreatureConnection {
 

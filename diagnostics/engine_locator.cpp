@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "connection/block_view.h"
-#include "connection/shared_memory_block.h"
 #include "diagnostics/engine_names.h"
 #include "diagnostics/known_games.h"
 #include "diagnostics/machine_cfg.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "connection/block_view.h"
-#include "connection/shared_memory_block.h"
 #include "diagnostics/known_games.h"
 #include "platform/open_status.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/emulated/emulated_system.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "connection/shared_memory_block.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/engine_locator.h"
 #include "diagnostics/known_games.h"
 #include "diagnostics/shared_memory_probe.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/emulated/emulated_system.h"
+#include "wire/shared_memory_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     using namespace CreatureConnection;

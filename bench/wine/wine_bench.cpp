@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "bench/state_before_check.h"
-#include "connection/shared_memory_block.h"
 #include "connection/shared_memory_connection.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/guarded_copy.h"
@@ -36,6 +35,7 @@
 #include "support/child_process.h"
 #include "support/healthy_docking_station.h"
 #include "support/registry_sandbox.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

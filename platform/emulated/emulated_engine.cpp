@@ -7,7 +7,7 @@
 #include <span>
 #include <utility>
 
-#include "connection/shared_memory_block.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_system.h"
+#include "wire/shared_memory_block.h"
 
 struct EngineReply {
     enum class Kind { Answer, Silent, ExitProcess };

@@ -152,21 +152,45 @@ std::optional<std::string> Win32System::ownWinePrefix() {
     return hostPath;
 }
 
+namespace {
+
+// A host path opened through Z: for what the handle tells, not for its bytes: no access
+// asked, every sharing mode, a folder as well as a file, and every link on the way
+// followed. Closed when it goes.
+class OpenedHostPath {
+public:
+    explicit OpenedHostPath(const std::wstring& path)
+        : handle_(path.empty()
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileW(path.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    ~OpenedHostPath() {
+        if (opened()) CloseHandle(handle_);
+    }
+    OpenedHostPath(const OpenedHostPath&) = delete;
+    OpenedHostPath& operator=(const OpenedHostPath&) = delete;
+
+    bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
 // Wine gives a host file's device as the volume serial number and its inode as the
 // file id. Only files and folders (disk objects) have one: a socket's link in /proc/PID/fd
 // does not open, and a pipe or a device is not a disk object.
 std::optional<HostFileId> Win32System::hostFileId(const std::string& hostPath) {
     if (!wineVersion()) return std::nullopt;
-    const std::wstring path = throughZ(hostPath);
-    if (path.empty()) return std::nullopt;
-    const HANDLE file =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const OpenedHostPath file(throughZ(hostPath));
+    if (!file.opened()) return std::nullopt;
     FILE_ID_INFO info{};
-    const bool known = GetFileType(file) == FILE_TYPE_DISK &&
-                       GetFileInformationByHandleEx(file, FileIdInfo, &info, sizeof info) != FALSE;
-    CloseHandle(file);
+    const bool known =
+        GetFileType(file.handle()) == FILE_TYPE_DISK &&
+        GetFileInformationByHandleEx(file.handle(), FileIdInfo, &info, sizeof info) != FALSE;
     if (!known) return std::nullopt;
     HostFileId id;
     id.device = info.VolumeSerialNumber;
@@ -215,16 +239,14 @@ std::optional<std::string> unixFileName(const std::wstring& windowsPath) {
 // Windows path ("\\?\Z:\usr\lib\wine\wine64-preloader", measured with Wine 8).
 std::optional<std::string> Win32System::hostLinkTarget(const std::string& hostPath) {
     if (!wineVersion()) return std::nullopt;
-    const std::wstring path = throughZ(hostPath);
-    if (path.empty()) return std::nullopt;
-    const HANDLE file =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::wstring target(32768, L'\0');
-    const DWORD length =
-        GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
-    CloseHandle(file);
+    DWORD length = 0;
+    {
+        const OpenedHostPath file(throughZ(hostPath));
+        if (!file.opened()) return std::nullopt;
+        length = GetFinalPathNameByHandleW(file.handle(), target.data(),
+                                           static_cast<DWORD>(target.size()), 0);
+    }
     if (length == 0 || length >= target.size()) return std::nullopt;
     target.resize(length);
     if (target.starts_with(L"\\\\?\\")) target.erase(0, 4);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "connection/shared_memory_block.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/known_games.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/forwarding_system.h"
 #include "tests/support/call_counter.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

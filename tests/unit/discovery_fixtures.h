@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_system.h"
+#include "wire/shared_memory_block.h"
 
 // A mapping named after the game with "_mem", `size` bytes, whose header holds `magic`
 // and `pid` where the bytes fit.

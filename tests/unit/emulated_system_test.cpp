@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "connection/block_view.h"
-#include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_engine.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

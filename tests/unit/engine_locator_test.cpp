@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
 #include "tests/unit/discovery_fixtures.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <tuple>
 #include <vector>
 
-#include "connection/shared_memory_block.h"
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/known_games.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
 #include "tests/support/healthy_session.h"
 #include "tests/unit/tcp_table_lines.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The block layout as both sides of the exchange write and read it: the header's fields
 // little-endian at their offsets, a block shorter than the header, and the request an
 // engine takes from its data area.
-#include "connection/shared_memory_block.h"
+#include "wire/shared_memory_block.h"
 
 #include <gtest/gtest.h>
 

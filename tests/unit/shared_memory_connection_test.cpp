@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "connection/create_connection.h"
-#include "connection/shared_memory_block.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
 #include "platform/forwarding_system.h"
 #include "tests/unit/process_open_filter.h"
+#include "wire/shared_memory_block.h"
 
 using namespace CreatureConnection;
 

@@ -11,9 +11,9 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/win32_system.h"
 #include "support/game_install.h"
-#include "support/printers.h"
 #include "support/running_engine.h"
 #include "support/unix_files.h"
+#include "tests/support/printers.h"
 
 namespace {
 

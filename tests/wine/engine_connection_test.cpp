@@ -12,10 +12,10 @@
 #include "diagnostics/diagnostic_runner.h"
 #include "diagnostics/known_games.h"
 #include "platform/win32/win32_system.h"
-#include "support/printers.h"
 #include "support/process_gone.h"
 #include "support/running_engine.h"
 #include "tests/support/known_game_rows.h"
+#include "tests/support/printers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/win32_system.h"
-#include "support/printers.h"
 #include "support/running_engine.h"
+#include "tests/support/printers.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "diagnostics/diagnostic_runner.h"
 #include "platform/win32/win32_system.h"
-#include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
+#include "tests/support/printers.h"
 #include "tests/support/result_named.h"
 
 namespace {

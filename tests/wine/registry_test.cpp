@@ -13,9 +13,9 @@
 #include "diagnostics/registry_fixer.h"
 #include "diagnostics/registry_value.h"
 #include "platform/win32/win32_system.h"
-#include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "tests/support/known_game_rows.h"
+#include "tests/support/printers.h"
 
 namespace {
 

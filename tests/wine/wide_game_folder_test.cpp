@@ -12,10 +12,10 @@
 #include "platform/win32/win32_system.h"
 #include "support/build_paths.h"
 #include "support/child_process.h"
-#include "support/printers.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
 #include "support/wide_text.h"
+#include "tests/support/printers.h"
 #include "tests/support/report_lines.h"
 #include "tests/support/result_named.h"
 

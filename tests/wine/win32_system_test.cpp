@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "connection/block_view.h"
-#include "connection/shared_memory_block.h"
 #include "support/engine_emulator.h"
 #include "support/game_install.h"
 #include "support/process_gone.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

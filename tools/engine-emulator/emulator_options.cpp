@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "connection/shared_memory_block.h"
+#include "wire/shared_memory_block.h"
 
 const char* const kEmulatorUsage =
     "usage: engine-emulator [--help | options]\n"

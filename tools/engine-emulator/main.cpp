@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "connection/shared_memory_block.h"
 #include "tools/engine-emulator/caos_reply.h"
 #include "tools/engine-emulator/empty_dacl.h"
 #include "tools/engine-emulator/emulator_options.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

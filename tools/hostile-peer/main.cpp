@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/shared_memory_block.h"
 #include "tools/hostile-peer/hostile_options.h"
+#include "wire/shared_memory_block.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The engine's shared block and the names of a game's four IPC objects: the one place
 // of the layout, shared by the connection, the engine in the emulated system and the
-// engine emulator, so it depends on nothing but the standard library. The header is read
+// engine emulator. It sits below connection/ and platform/ and depends on nothing but the
+// standard library. The header is read
 // and written as little-endian 32-bit fields at fixed offsets; the data area follows it.
 #pragma once
 

@@ -1,5 +1,6 @@
 // Readable failure messages for the diagnostic records: GoogleTest prints these instead
-// of their bytes.
+// of their bytes. Every test program includes this header in each of its files (the
+// target quenlark_test_printers), so every comparison of records prints them alike.
 #pragma once
 
 #include <gtest/gtest.h>
