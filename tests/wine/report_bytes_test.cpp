@@ -12,6 +12,7 @@
 #include "support/game_install.h"
 #include "support/registry_sandbox.h"
 #include "support/unix_files.h"
+#include "tests/support/console_drawing.h"
 
 namespace {
 
@@ -78,24 +79,6 @@ std::string readWhole(const std::string& path) {
     }
     CloseHandle(file);
     return text;
-}
-
-// What Wine's console writes to a terminal around the text: cursor hiding and showing,
-// and a blank drawn as "erase, move one right".
-std::string withoutConsoleDrawing(std::string text) {
-    for (const std::string drawing : {"\x1b[?25l", "\x1b[?25h", "\r"}) {
-        for (std::size_t at; (at = text.find(drawing)) != std::string::npos;)
-            text.erase(at, drawing.size());
-    }
-    const std::string blank = "\x1b[K\x1b[1C";
-    // Built anew rather than replaced in place, which makes MinGW GCC 12 warn (-Wrestrict).
-    std::string shown;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(blank, from)) != std::string::npos;
-         from = at + blank.size())
-        shown.append(text, from, at - from).push_back(' ');
-    shown.append(text, from);
-    return shown;
 }
 
 // The program started on a pseudo-terminal by the host's script(1), as a player starts

@@ -19,8 +19,9 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 quenlark_exe=$build/app/quenlark.exe
 report_exe=$build/quenlark-report.exe
 emulator_exe=$build/tools/engine-emulator/engine-emulator.exe
+probe_exe=$build/tests/wxmsw/quenlark-probe.exe
 source "$source_dir/tests/wxmsw/window_driver.sh"
-require_files "$quenlark_exe" "$report_exe" "$emulator_exe"
+require_files "$quenlark_exe" "$report_exe" "$emulator_exe" "$probe_exe"
 require_display
 
 work=$build/end-to-end
@@ -95,6 +96,11 @@ check "answering No leaves the registry as it was" "$registry_before" "$(registr
 press_button 4
 answer_box 'Confirm Registry Fixes' y
 answer_box 'Success' Return
+# Once the box is answered the checks run again, and what is clicked or typed while they
+# run is dropped; so the next button is pressed once the window takes messages again.
+answered=$(timeout 30 wine "$probe_exe" wait-answering 'Quenlark v1.0') ||
+  die "the window did not answer again after the fix"
+echo "PASS: the checks ran again after the fix (the window $answered)"
 check "Fix Registry wrote exactly the proposed values" '
 HKEY_CURRENT_USER\Software\CyberLife Technology\Creatures Engine
     Default Game    REG_SZ    Docking Station

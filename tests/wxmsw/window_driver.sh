@@ -77,10 +77,18 @@ press_button() { # position of the button, 1 to 5
   for ((i = 0; i < $1; i++)); do xdotool key Tab; done
   xdotool key space
 }
+visible_titles() { # the titles of the visible windows that have one, quoted, on one line
+  local id title titles=()
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    title=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    [[ -z $title ]] || titles+=("\"$title\"")
+  done
+  echo "${titles[*]:-none}"
+}
 answer_box() { # title key: answers the message box with that title by one key press
   local box
   box=$(visible_window "$1") || true
-  [[ -n $box ]] || die "no message box \"$1\" appeared"
+  [[ -n $box ]] || die "no message box \"$1\" appeared (visible windows: $(visible_titles))"
   xdotool windowfocus --sync "$box"
   xdotool key "$2"
   gone "$1" || die "the message box \"$1\" did not close"
