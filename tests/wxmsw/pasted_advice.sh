@@ -86,10 +86,15 @@ report_command=$(jq -r '.otherPrefixEngines[0].reportCommand' "$work/report.json
 
 # --- the paste: from another folder, without this script's WINEPREFIX ----------------------
 passed_line='Connection Test                          : PASS - Successfully executed test command'
-(cd / && exec env -u WINEPREFIX bash -c "$report_command") >"$work/pasted-report.txt" 2>&1 ||
-  die "the pasted report command failed: $(cat "$work/pasted-report.txt")"
+# It writes its report into quenlark-report.txt beside the programs (--output), since a
+# launcher may keep its standard output from the terminal.
+eval "words=($report_command)"
+check "the report command writes quenlark-report.txt beside the programs" \
+  "--output $download/quenlark-report.txt" "${words[-2]} ${words[-1]}"
+(cd / && exec env -u WINEPREFIX bash -c "$report_command") >"$work/pasted-report-output.txt" 2>&1 ||
+  die "the pasted report command failed: $(cat "$work/pasted-report-output.txt")"
 check "the pasted quenlark-report.exe passes the Connection Test in the game's prefix" \
-  "$passed_line" "$(tr -d '\r' <"$work/pasted-report.txt" | grep '^Connection Test')"
+  "$passed_line" "$(tr -d '\r' <"$download/quenlark-report.txt" | grep '^Connection Test')"
 
 (cd / && exec env -u WINEPREFIX bash -c "$command") >"$work/pasted-output" 2>&1 &
 pasted_pid=$!
