@@ -12,6 +12,7 @@
 #include "support/game_install.h"
 #include "support/registry_sandbox.h"
 #include "support/unix_files.h"
+#include "support/wide_text.h"
 #include "tests/support/console_drawing.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
     ASSERT_TRUE(folder.ready()) << folder.error();
     const std::string outputPath = folder.directory() + "\\report.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE file = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(fromUtf8(outputPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -54,8 +55,8 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
     CloseHandle(process.hProcess);
 
     std::string written;
-    const HANDLE reader = CreateFileA(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE reader = CreateFileW(fromUtf8(outputPath).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     char chunk[4096];
     DWORD got = 0;
@@ -63,14 +64,15 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
         written.append(chunk, got);
     }
     CloseHandle(reader);
-    DeleteFileA(outputPath.c_str());
+    DeleteFileW(fromUtf8(outputPath).c_str());
     EXPECT_EQ(written, piped);
 }
 
 std::string readWhole(const std::string& path) {
     std::string text;
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(fromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return text;
     char chunk[4096];
     DWORD got = 0;
@@ -103,7 +105,7 @@ TEST(ReportProgramBytes, AConsoleGetsThemWrittenOut) {
         if (shown.find("| Info: ") != std::string::npos && shown.back() == '\n') break;
         Sleep(50);
     }
-    DeleteFileA(capture.c_str());
+    DeleteFileW(fromUtf8(capture).c_str());
 
     EXPECT_NE(shown.find("Registry: Default Game                   : PASS - Found: Docking "
                          "Station\\x1B[31m\\x07\n"),
