@@ -50,6 +50,9 @@ private:
     void onFixRegistry(wxCommandEvent& event);
     void onClose(wxCommandEvent& event);
     void onItemActivated(wxListEvent& event);
+    // Puts `text` on the clipboard and says so in the box "Success" with `copiedMessage`,
+    // or in the box "Error" why it could not.
+    void copyToClipboard(const wxString& text, const char* copiedMessage);
     void onDpiChanged(wxDPIChangedEvent& event);
 
     wxPanel* panel = nullptr;

@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ constexpr long kInformation = wxOK | wxICON_INFORMATION;
 constexpr long kError = wxOK | wxICON_ERROR;
 constexpr long kQuestion = wxYES_NO | wxICON_QUESTION;
 
+// The details box of a row that ends with a command: its button, and what it says once done.
+constexpr const char* kCopyCommandLabel = "Copy Command";
+constexpr const char* kCommandCopied = "Command copied to clipboard";
+
 }  // namespace
 
 void MainWindow::onRefresh(wxCommandEvent&) {
@@ -29,9 +34,7 @@ void MainWindow::onRefresh(wxCommandEvent&) {
     runChecks();
 }
 
-void MainWindow::onCopyReport(wxCommandEvent&) {
-    if (ignoringCommands) return;
-    const std::vector<ReportPiece> report = reportPieces(runner->state());
+void MainWindow::copyToClipboard(const wxString& text, const char* copiedMessage) {
     if (!wxTheClipboard->Open()) {
         wxMessageBox("Failed to open clipboard", "Error", kError, this);
         return;
@@ -40,7 +43,7 @@ void MainWindow::onCopyReport(wxCommandEvent&) {
     {
         // The toolkit would add a log box of its own to ours.
         const wxLogNull quiet;
-        copied = wxTheClipboard->SetData(new wxTextDataObject(clipboardText(report)));
+        copied = wxTheClipboard->SetData(new wxTextDataObject(text));
         // Renders the text onto the clipboard now, so that it is no longer served by this
         // program and stays there after the program ends.
         if (copied) wxTheClipboard->Flush();
@@ -50,7 +53,14 @@ void MainWindow::onCopyReport(wxCommandEvent&) {
         wxMessageBox(kClipboardWriteFailed, "Error", kError, this);
         return;
     }
-    wxMessageBox("Diagnostic report copied to clipboard", "Success", kInformation, this);
+    wxMessageBox(copiedMessage, "Success", kInformation, this);
+}
+
+void MainWindow::onCopyReport(wxCommandEvent&) {
+    if (ignoringCommands) return;
+    // The report is made before the clipboard is touched.
+    copyToClipboard(clipboardText(reportPieces(runner->state())),
+                    "Diagnostic report copied to clipboard");
 }
 
 void MainWindow::onEngineProcesses(wxCommandEvent&) {
@@ -118,6 +128,19 @@ void MainWindow::onItemActivated(wxListEvent& event) {
     const DiagnosticResult result = shownRow(runner->results[static_cast<std::size_t>(index)]);
     const DetailsBox box = resultDetails(result, runner->registryFixes);
     // The box's own words are ASCII, read alike in both kinds of text.
-    wxMessageBox(toUiText(box.message, result.textKind), toUiText(box.caption, result.textKind),
-                 kInformation, this);
+    const wxString message = toUiText(box.message, result.textKind);
+    const wxString caption = toUiText(box.caption, result.textKind);
+    const std::optional<std::string> command = copyableCommand(runner->state(), result);
+    if (!command) {
+        wxMessageBox(message, caption, kInformation, this);
+        return;
+    }
+    // A row beyond the session that ends with a command: the box offers to copy it alone,
+    // since the box's text cannot be selected and wraps the command where it is long.
+    // Enter and Escape close the box without copying.
+    wxMessageDialog dialog(this, message, caption,
+                           wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_INFORMATION);
+    dialog.SetOKCancelLabels(kCopyCommandLabel, "OK");
+    if (dialog.ShowModal() != wxID_OK) return;
+    copyToClipboard(toUiText(*command, TextKind::Host), kCommandCopied);
 }

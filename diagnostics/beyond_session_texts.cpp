@@ -107,3 +107,16 @@ std::string noRegistryFixesText(const RunnerState& state) {
 TextKind beyondSessionBoxKind(const RunnerState& state) {
     return beyondSessionFinding(state) == BeyondSession::None ? TextKind::CodePage : TextKind::Host;
 }
+
+std::optional<std::string> copyableCommand(const RunnerState& state, const DiagnosticResult& row) {
+    if (row.testName != "Engine in Another Wine Prefix" || row.textKind != TextKind::Host) {
+        return std::nullopt;
+    }
+    // The row of a prefix ends its advice with the command of that prefix's engines.
+    for (const OtherPrefixEngine& engine : state.otherPrefixEngines) {
+        if (!engine.command.empty() && row.recommendation.ends_with(": " + engine.command)) {
+            return engine.command;
+        }
+    }
+    return std::nullopt;
+}

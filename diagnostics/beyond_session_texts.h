@@ -3,6 +3,7 @@
 // point at the row of the finding. In every other state the rows keep their own texts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,3 +29,8 @@ std::string noRegistryFixesText(const RunnerState& state);
 // The kind of text of those two boxes: host text where they speak of a finding beyond the
 // session (they quote its prefixes and names), the code page otherwise.
 TextKind beyondSessionBoxKind(const RunnerState& state);
+
+// The command a row beyond the session ends its advice with, which the details box offers
+// to copy: for a row "Engine in Another Wine Prefix", the command that opens Quenlark in
+// that prefix. Nothing for every other row, the rows of the specified states among them.
+std::optional<std::string> copyableCommand(const RunnerState& state, const DiagnosticResult& row);

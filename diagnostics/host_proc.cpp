@@ -104,12 +104,16 @@ std::optional<std::vector<std::uint64_t>> hostProcessSockets(
     if (!descriptors) return std::nullopt;
     std::vector<std::uint64_t> sockets;
     for (const std::string& descriptor : *descriptors) {
+        // Each descriptor costs reads (about 190 µs through Wine's Z: drive), and an engine
+        // may hold thousands: stop once every socket looked for is found.
+        if (sockets.size() == inodes.size()) break;
         if (!decimal(descriptor)) continue;
         const std::optional<HostFileRead> info =
             system.hostReadFile(procPath(pid, "fdinfo/" + descriptor), 4096);
         if (!info) continue;
         const std::optional<std::uint64_t> inode = fdinfoInode(info->bytes);
         if (!inode || std::find(inodes.begin(), inodes.end(), *inode) == inodes.end()) continue;
+        if (std::find(sockets.begin(), sockets.end(), *inode) != sockets.end()) continue;
         // A file's inode may equal a socket's: a link that leads to a file is no socket.
         if (system.hostFileId(folder + "/" + descriptor)) continue;
         sockets.push_back(*inode);

@@ -65,6 +65,8 @@ std::optional<std::uint64_t> fdinfoInode(std::string_view fdinfo);
 // Which of `inodes` are sockets among a host process's open descriptors: a descriptor's
 // inode is its fdinfo entry's, and a descriptor whose link leads to a file or folder is
 // no socket (a socket's link leads nowhere that opens). Nothing when its descriptors
-// cannot be listed. Only descriptors whose inode is among `inodes` are looked at further.
+// cannot be listed. Only descriptors whose inode is among `inodes` are looked at further,
+// and the look ends once every one of `inodes` is found; with `inodes` empty no
+// descriptor is read at all.
 std::optional<std::vector<std::uint64_t>> hostProcessSockets(
     SystemApi& system, std::uint32_t pid, const std::vector<std::uint64_t>& inodes);

@@ -1,5 +1,6 @@
 #include "diagnostics/linux_engines.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,13 +131,19 @@ private:
     bool tryPort(std::uint16_t port, Probe& probe) {
         if (!firstPort_) firstPort_ = port;
         const std::vector<TcpListener>& listeners = listeners_.all();
-        if (!sockets_) {
-            std::vector<std::uint64_t> inodes;
-            for (const TcpListener& listener : listeners) inodes.push_back(listener.inode);
-            sockets_ =
-                hostProcessSockets(system_, pid_, inodes).value_or(std::vector<std::uint64_t>{});
+        // Only the sockets that listen on this port are looked for among the engine's
+        // descriptors; with none, no descriptor is read.
+        std::vector<std::uint64_t> inodes;
+        for (const TcpListener& listener : listeners) {
+            if (listener.port == port &&
+                std::find(inodes.begin(), inodes.end(), listener.inode) == inodes.end()) {
+                inodes.push_back(listener.inode);
+            }
         }
-        const OwnListener own = ownListener(listeners, *sockets_, port);
+        if (inodes.empty()) return false;
+        const std::vector<std::uint64_t> sockets =
+            hostProcessSockets(system_, pid_, inodes).value_or(std::vector<std::uint64_t>{});
+        const OwnListener own = ownListener(listeners, sockets, port);
         if (own.reach == OwnListener::Reach::Shadowed) shared_ = true;
         if (own.reach != OwnListener::Reach::Reached) return false;
         probe.target = own.target;
@@ -147,7 +154,6 @@ private:
     SystemApi& system_;
     std::uint32_t pid_;
     Listeners& listeners_;
-    std::optional<std::vector<std::uint64_t>> sockets_;
     std::optional<std::uint16_t> firstPort_;
     std::optional<std::string> badFile_;
     std::optional<std::string> unreadableFile_;

@@ -10,6 +10,7 @@ namespace win {
 // Status codes (LSTATUS / GetLastError values).
 inline constexpr std::int32_t kSuccess = 0;
 inline constexpr std::int32_t kErrorFileNotFound = 2;
+inline constexpr std::int32_t kErrorPathNotFound = 3;
 inline constexpr std::int32_t kErrorAccessDenied = 5;
 inline constexpr std::int32_t kErrorInvalidHandle = 6;
 inline constexpr std::int32_t kErrorFileExists = 80;

@@ -1,5 +1,6 @@
 // The emulated files: paths compared as the file system compares them.
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -39,6 +40,76 @@ void EmulatedSystem::refuseWritesUnder(const std::string& folder, std::uint32_t 
 
 std::size_t EmulatedSystem::fileCount() const {
     return state_->files.size() + state_->wideFiles.size();
+}
+
+namespace {
+
+// The folder that holds `key`, empty when `key` names no place in a folder.
+std::string parentOf(const std::string& key) {
+    const std::size_t separator = key.rfind('\\');
+    return separator == std::string::npos ? std::string() : key.substr(0, separator);
+}
+
+// A drive's root, "c:" as a key without its separator.
+bool isDriveRoot(const std::string& key) {
+    return key.size() == 2 && key[1] == ':';
+}
+
+// Every path held below the folders: the files of both kinds, what is not a regular
+// file, and the folders made.
+template <class State, class Visit>
+void forEachHeldPath(const State& state, Visit visit) {
+    for (const auto& [key, contents] : state.files) visit(key);
+    for (const auto& [key, contents] : state.wideFiles) visit(key);
+    for (const auto& [key, kind] : state.nonRegularFiles) visit(key);
+    for (const std::string& key : state.folders) visit(key);
+}
+
+// Only a folder on a drive can be missing; a path that names no drive is taken as found.
+template <class State>
+bool folderExists(const State& state, const std::string& key) {
+    if (key.size() < 2 || key[1] != ':') return true;
+    if (isDriveRoot(key) || state.folders.contains(key)) return true;
+    const auto directory = state.nonRegularFiles.find(key);
+    if (directory != state.nonRegularFiles.end()) {
+        return directory->second == EmulatedSystem::NonRegularFile::Directory;
+    }
+    bool holds = false;
+    forEachHeldPath(state, [&](const std::string& held) {
+        holds = holds ||
+                (held.size() > key.size() && held.starts_with(key) && held[key.size()] == '\\');
+    });
+    return holds;
+}
+
+// A key without the separators that may end it.
+std::string folderKey(const std::string& path) {
+    std::string key = fileKey(path);
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return key;
+}
+
+}  // namespace
+
+void EmulatedSystem::addFolder(const std::string& path) {
+    for (std::string key = folderKey(path); !key.empty() && !isDriveRoot(key);
+         key = parentOf(key)) {
+        state_->folders.insert(key);
+    }
+}
+
+std::optional<std::vector<std::string>> EmulatedSystem::folderNames(const std::string& path) const {
+    const std::string key = folderKey(path);
+    if (!folderExists(*state_, key)) return std::nullopt;
+    std::set<std::string> names;
+    forEachHeldPath(*state_, [&](const std::string& held) {
+        if (held.size() <= key.size() + 1 || !held.starts_with(key) || held[key.size()] != '\\') {
+            return;
+        }
+        const std::string rest = held.substr(key.size() + 1);
+        names.insert(rest.substr(0, rest.find('\\')));
+    });
+    return std::vector<std::string>(names.begin(), names.end());
 }
 
 namespace {
@@ -99,6 +170,9 @@ std::uint32_t EmulatedSystem::writeNewFile(const std::u16string& path, std::stri
     if (const std::optional<std::uint32_t> refused = refusedWrite(*state_, place.key)) {
         return *refused;
     }
+    if (!folderExists(*state_, parentOf(place.key))) {
+        return static_cast<std::uint32_t>(win::kErrorPathNotFound);
+    }
     if (place.files->contains(place.key) || state_->nonRegularFiles.contains(place.key)) {
         return static_cast<std::uint32_t>(win::kErrorFileExists);
     }
@@ -116,6 +190,9 @@ std::uint32_t EmulatedSystem::moveFileReplacing(const std::u16string& from,
     if (found == source.files->end()) return static_cast<std::uint32_t>(win::kErrorFileNotFound);
     if (const std::optional<std::uint32_t> refused = refusedWrite(*state_, target.key)) {
         return *refused;
+    }
+    if (!folderExists(*state_, parentOf(target.key))) {
+        return static_cast<std::uint32_t>(win::kErrorPathNotFound);
     }
     if (state_->nonRegularFiles.contains(target.key)) {
         return static_cast<std::uint32_t>(win::kErrorAccessDenied);

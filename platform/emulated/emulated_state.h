@@ -104,6 +104,10 @@ struct EmulatedSystem::State {
     std::map<std::string, NonRegularFile> nonRegularFiles;  // fileKey -> what it is
     // Files whose paths the code page cannot spell: fileKey of the path's UTF-8 -> contents.
     std::map<std::string, std::string> wideFiles;
+    // Folders made with nothing in them yet (by fileKey, without a trailing separator).
+    // A folder also exists where a file or another folder lies below it, and a drive's
+    // root always does.
+    std::set<std::string> folders;
     // Folders (by fileKey, without a trailing separator) where a file cannot be made or
     // moved to, and the status that says why.
     std::map<std::string, std::uint32_t> unwritableFolders;

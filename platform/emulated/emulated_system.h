@@ -130,6 +130,13 @@ public:
     void refuseWritesUnder(const std::string& folder, std::uint32_t status);
     // How many regular files there are (for a test to see that nothing was left behind).
     std::size_t fileCount() const;
+    // A folder, with every folder on its way, as Windows holds them: a file can be written
+    // only into a folder that exists (a drive's root, one made, or one that holds a file),
+    // and into one on a drive that does not the write fails with ERROR_PATH_NOT_FOUND.
+    void addFolder(const std::string& path);
+    // The names directly in a folder, files and folders, sorted and in lower case, as the
+    // model compares them; nothing when it is missing.
+    std::optional<std::vector<std::string>> folderNames(const std::string& path) const;
 
     // ---- Beyond the session: the host that Wine runs on ----
     // What wine_get_version answers: nothing (the default) models real Windows.

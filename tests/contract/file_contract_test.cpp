@@ -57,4 +57,22 @@ TYPED_TEST(FileContract, ANewFileIsWrittenOnceMovedOverAnotherAndRemoved) {
     EXPECT_EQ(system.deleteFile(wide(fresh)), static_cast<std::uint32_t>(win::kErrorFileNotFound));
 }
 
+// A file is made, or moved to, only in a folder that exists; the folder is not made.
+TYPED_TEST(FileContract, NoFileIsWrittenIntoAFolderThatIsNotThere) {
+    const std::string beside = this->fixture.createFile("kept.txt", "kept");
+    const std::string folder = beside.substr(0, beside.rfind('\\'));
+    const std::string absent = folder + "\\absent-folder\\report.txt";
+    SystemApi& system = this->system();
+
+    EXPECT_EQ(system.writeNewFile(wide(absent), "report"),
+              static_cast<std::uint32_t>(win::kErrorPathNotFound));
+    EXPECT_EQ(system.moveFileReplacing(wide(beside), wide(absent)),
+              static_cast<std::uint32_t>(win::kErrorPathNotFound));
+    EXPECT_EQ(system.readFile(beside), std::optional<std::string>("kept"));
+    EXPECT_EQ(system.readFile(absent), std::nullopt);
+    // Beside the file that is there, a new one is made.
+    EXPECT_EQ(system.writeNewFile(wide(beside + ".fresh"), ""), 0u);
+    EXPECT_EQ(system.deleteFile(wide(beside + ".fresh")), 0u);
+}
+
 }  // namespace

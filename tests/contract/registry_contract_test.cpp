@@ -214,9 +214,21 @@ TYPED_TEST(RegistryContract, KeyPathsAndValueNamesEndAtAnEmbeddedNul) {
               win::kErrorFileNotFound);
 }
 
+// True for a code page of one byte a character (1252, 1250, 1251 ...), where 0x5C is a
+// backslash wherever it stands.
+bool oneByteACharacter(std::uint32_t codePage) {
+#if defined(_WIN32)
+    CPINFO info{};
+    return GetCPInfo(codePage, &info) != FALSE && info.MaxCharSize == 1;
+#else
+    return codePage != 932;
+#endif
+}
+
 // The narrow calls read a key path in the code page: in 932 a byte 0x5C after a lead byte
-// is the second byte of a character (SO is 83 5C) and separates nothing; in 1252 the same
-// bytes are two characters, the second a backslash.
+// is the second byte of a character (SO is 83 5C) and separates nothing; in 1252 and the
+// other pages of one byte a character the same bytes are two characters, the second a
+// backslash. The other pages of two bytes (936 ...) read them by tables nothing here holds.
 TYPED_TEST(RegistryContract, TheCodePageDecidesWhichBytesSeparateKeyNames) {
     struct Case {
         std::string path;  // below the test's own key
@@ -225,6 +237,9 @@ TYPED_TEST(RegistryContract, TheCodePageDecidesWhichBytesSeparateKeyNames) {
     const std::string so = "\x83\x5c";
     for (const std::uint32_t codePage : this->fixture.codePages()) {
         SCOPED_TRACE(codePage);
+        if (codePage != 932 && !oneByteACharacter(codePage)) {
+            GTEST_SKIP() << "no cases for the bytes 83 5C in code page " << codePage;
+        }
         this->fixture.useCodePage(codePage);
         const std::string key = this->fixture.privateKey();
         RegKey created = RegKey::Null;

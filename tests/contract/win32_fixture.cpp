@@ -7,7 +7,9 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/own_paths.h"
 #include "support/registry_sandbox.h"
+#include "support/wide_text.h"
 #include "win32_fixture.h"
 
 namespace {
@@ -16,12 +18,27 @@ std::runtime_error failure(const std::string& what) {
     return std::runtime_error(what + " failed with error " + std::to_string(GetLastError()));
 }
 
+// A path in the ANSI code page, as the narrow calls that the checks make name it; false
+// when the page cannot spell it.
+bool ansiForm(const std::wstring& path, std::string& narrow) {
+    BOOL usedDefault = FALSE;
+    const UINT page = GetACP();
+    const int length = WideCharToMultiByte(page, page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS,
+                                           path.data(), static_cast<int>(path.size()), nullptr, 0,
+                                           nullptr, page == CP_UTF8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return false;
+    narrow.assign(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(page, page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS, path.data(),
+                        static_cast<int>(path.size()), narrow.data(), length, nullptr, nullptr);
+    return true;
+}
+
 }  // namespace
 
 Win32Fixture::Win32Fixture()
     : onWine_(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr),
       keyRoot_(std::string(kContractKeyRoot) + "\\" + std::to_string(GetCurrentProcessId())) {
-    const DWORD root = GetFileAttributesA("Z:\\");
+    const DWORD root = GetFileAttributesW(L"Z:\\");
     hostReachable_ =
         onWine_ && root != INVALID_FILE_ATTRIBUTES && (root & FILE_ATTRIBUTE_DIRECTORY) != 0;
     removeKeyTree(keyRoot_);  // left by an earlier process
@@ -41,9 +58,11 @@ Win32Fixture::~Win32Fixture() {
     for (void* view : views_) UnmapViewOfFile(view);
     for (HANDLE handle : handles_) CloseHandle(handle);
     CloseHandle(stop_);
-    for (const std::string& file : files_) DeleteFileA(file.c_str());
-    for (const std::string& file : hostFiles_) DeleteFileA(file.c_str());
-    for (const std::string& directory : hostDirectories_) RemoveDirectoryA(directory.c_str());
+    for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+    for (const std::string& file : hostFiles_) DeleteFileW(fromUtf8(file).c_str());
+    for (const std::string& directory : hostDirectories_) {
+        RemoveDirectoryW(fromUtf8(directory).c_str());
+    }
     // Only this process's own key goes: the common parent stays. Deleting it here would
     // race another test process that has just created it on the way to its own key
     // (RegCreateKeyEx makes a path one key at a time), whose next step then fails.
@@ -215,20 +234,25 @@ RunningProcess Win32Fixture::startRefusingProcess() {
 }
 
 RunningProcess Win32Fixture::startChild(SECURITY_ATTRIBUTES* attributes) {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) throw failure("GetModuleFileNameA");
-    const std::string imagePath(path, length);
+    const std::string image = ownImagePath();
+    if (image.empty()) throw failure("GetModuleFileNameW");
+    const std::wstring wideImage = fromUtf8(image);
+    // What the checks' narrow calls give for it; a folder the page cannot spell has none.
+    std::string imagePath;
+    if (!ansiForm(wideImage, imagePath)) {
+        throw std::runtime_error("code page " + std::to_string(GetACP()) + " cannot spell " +
+                                 image);
+    }
     // This program itself, started suspended: it never runs, and ends with the fixture.
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (createChildProcess(imagePath, "\"" + imagePath + "\" --gtest_list_tests", attributes, FALSE,
+    if (createChildProcess(image, "\"" + image + "\" --gtest_list_tests", attributes, FALSE,
                            CREATE_SUSPENDED, startup, child) == FALSE) {
-        throw failure("CreateProcessA " + imagePath);
+        throw failure("CreateProcessW " + image);
     }
     children_.push_back(child);
-    const std::string fileName = imagePath.substr(imagePath.find_last_of('\\') + 1);
+    const std::wstring fileName = wideImage.substr(wideImage.find_last_of(L'\\') + 1);
     return {static_cast<std::uint32_t>(child.dwProcessId),
             std::u16string(fileName.begin(), fileName.end()), imagePath};
 }
@@ -247,15 +271,21 @@ std::string throughZ(const std::string& hostPath) {
 // ---- Files ----
 
 std::string Win32Fixture::createFile(const std::string& name, const std::string& contents) {
-    char folder[MAX_PATH + 1] = {};
-    if (GetTempPathA(sizeof folder, folder) == 0) throw failure("GetTempPathA");
-    const std::string path = std::string(folder) + "quenlark-contract-" +
-                             std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++names_) + "-" + name;
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) throw failure("GetTempPathW");
+    const std::wstring widePath =
+        fromUtf8(folder + "quenlark-contract-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(++names_) + "-" + name);
+    // The checks read it through the narrow calls, by its name in the ANSI code page.
+    std::string path;
+    if (!ansiForm(widePath, path)) {
+        throw std::runtime_error("code page " + std::to_string(GetACP()) + " cannot spell " +
+                                 folder);
+    }
     const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw failure("CreateFileA " + path);
-    files_.push_back(path);
+        CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw failure("CreateFileW " + folder + name);
+    files_.push_back(widePath);
     DWORD wrote = 0;
     const BOOL written =
         WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &wrote, nullptr);
@@ -267,8 +297,8 @@ std::string Win32Fixture::createFile(const std::string& name, const std::string&
 std::string Win32Fixture::hostDirectory() {
     const std::string path = kContractHostDirectory + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(++names_);
-    if (CreateDirectoryA(throughZ(path).c_str(), nullptr) == FALSE) {
-        throw failure("CreateDirectoryA " + throughZ(path));
+    if (CreateDirectoryW(fromUtf8(throughZ(path)).c_str(), nullptr) == FALSE) {
+        throw failure("CreateDirectoryW " + throughZ(path));
     }
     hostDirectories_.push_back(throughZ(path));
     return path;
@@ -277,8 +307,8 @@ std::string Win32Fixture::hostDirectory() {
 void Win32Fixture::writeHostFile(const std::string& hostPath, const std::string& contents) {
     const std::string path = throughZ(hostPath);
     const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw failure("CreateFileA " + path);
+        CreateFileW(fromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw failure("CreateFileW " + path);
     hostFiles_.push_back(path);
     DWORD wrote = 0;
     const BOOL written =

@@ -72,7 +72,7 @@ private:
     std::vector<std::thread> holders_;
     std::vector<PROCESS_INFORMATION> children_;
     std::vector<std::string> hostFiles_;        // as Z: paths, deleted with the fixture
-    std::vector<std::string> files_;            // the session's own files, likewise
+    std::vector<std::wstring> files_;           // the session's own files, likewise
     std::vector<std::string> hostDirectories_;  // likewise, after the files
     LoopbackPeers peers_;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long kBoxStyleBits = wxOK | wxCANCEL | wxYES_NO | wxICON_MASK;
+constexpr long kBoxStyleBits = wxOK | wxCANCEL | wxYES_NO | wxICON_MASK | wxCANCEL_DEFAULT;
 
 wxPoint centreOnScreen(const wxWindow& window, const wxRect& rect) {
     return window.ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
@@ -132,11 +132,14 @@ int BoxRecorder::Enter(wxDialog* dialog) {
     const long style = box->GetMessageDialogStyle() & kBoxStyleBits;
     boxes.push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(), style,
                      box->GetParent()});
+    okCancelLabels.push_back(
+        {box->GetOKLabel().utf8_string(), box->GetCancelLabel().utf8_string()});
     if (!answers_.empty()) {
         const int answer = answers_.front();
         answers_.pop_front();
         return answer;
     }
+    if ((style & wxCANCEL) != 0) return wxID_CANCEL;
     return (style & wxOK) != 0 ? wxID_OK : wxID_NO;
 }
 

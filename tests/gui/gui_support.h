@@ -14,6 +14,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxFrame;
@@ -53,14 +54,17 @@ struct ShownBox {
 void PrintTo(const ShownBox& box, std::ostream* out);
 
 // While alive, every modal message box is recorded instead of shown and answered with
-// the next of `answers` (wxID_YES, wxID_NO, ...); without one, wxID_OK for a box with
-// an OK button and wxID_NO for a question, so nothing is confirmed by default.
+// the next of `answers` (wxID_YES, wxID_NO, ...); without one, wxID_CANCEL for a box with
+// a Cancel button, else wxID_OK for a box with an OK button and wxID_NO for a question,
+// so nothing is confirmed by default.
 class BoxRecorder : public wxModalDialogHook {
 public:
     explicit BoxRecorder(std::deque<int> answers = {});
     ~BoxRecorder() override;
 
     std::vector<ShownBox> boxes;
+    // Each box's labels of its OK and Cancel buttons, as the window set them.
+    std::vector<std::pair<std::string, std::string>> okCancelLabels;
 
 protected:
     int Enter(wxDialog* dialog) override;

@@ -6,6 +6,9 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <string>
+
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
 #endif
@@ -220,9 +223,20 @@ TEST_F(WindowTest, ResizingResizesTheListOnly) {
     const wxSize listBefore = window->list().GetSize();
     const wxSize closeBefore = close.GetSize();
     const wxSize frameBefore = window->GetSize();
+    // Larger by up to 300 by 200 at 96 DPI, as far as the monitor's work area leaves room
+    // (a frame is kept on the screen), and smaller by up to 250 by 150, halfway at most to
+    // the smallest frame the layout allows.
+    const wxSize room = wxDisplay(window).GetClientArea().GetSize() - frameBefore;
+    const wxSize smallest = frameBefore - window->GetClientSize() + window->GetMinClientSize();
+    const wxSize grow(std::clamp(room.x, 0, window->FromDIP(300)),
+                      std::clamp(room.y, 0, window->FromDIP(200)));
+    const wxSize shrink(-std::min(window->FromDIP(250), (frameBefore.x - smallest.x) / 2),
+                        -std::min(window->FromDIP(150), (frameBefore.y - smallest.y) / 2));
+    ASSERT_LT(shrink.x, 0);
+    ASSERT_LT(shrink.y, 0);
 
-    for (const wxSize change : {wxSize(300, 200), wxSize(-250, -150)}) {
-        SCOPED_TRACE(change.x);
+    for (const wxSize change : {grow, shrink}) {
+        SCOPED_TRACE(std::to_string(change.x) + "x" + std::to_string(change.y));
         window->SetSize(frameBefore + change);
         ASSERT_TRUE(pumpUntil([&] { return window->GetSize() == frameBefore + change; }));
         pumpFor(100ms);

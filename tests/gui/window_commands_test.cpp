@@ -4,6 +4,7 @@
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include <wx/msw/wrapwin.h>
 #endif
 
+#include "app/command_texts.h"
 #include "gui_support.h"
 #include "gui_test_app.h"
 #include "window_fixture.h"
@@ -123,6 +125,69 @@ TEST_F(CommandTest, FixRegistryWithoutFixesSaysThereAreNone) {
                       "registry keys are already correct.",
                       "No Fixes Needed", kInformationBox)});
     EXPECT_EQ(system.registryTree(), registry);
+}
+
+// An engine in another prefix under this program's Wine: its row's advice ends with the
+// command that opens Quenlark there.
+void addEngineInAnotherPrefix(EmulatedSystem& system) {
+    system.setWineVersion("8.0");
+    system.setOwnWinePrefix("/home/player/.wine");
+    system.setHostViewReadable(true);
+    system.addHostDirectory("/home/player/.wine", {2049, 100});
+    system.addHostDirectory("/home/player/Games/ds", {2049, 200});
+    system.addHostFile("/proc/net/tcp", "  sl  local_address rem_address   st\n");
+    system.setOwnProgramHostPath("/home/player/Quenlark 1.0/quenlark.exe");
+    EmulatedSystem::HostProcessSetup engine;
+    engine.pid = 31337;
+    engine.argv0 = "C:\\Games\\Docking Station\\engine.exe";
+    engine.environment = {{"WINEPREFIX", "/home/player/Games/ds"}};
+    system.addHostProcess(engine);
+}
+
+// The details box of that row offers to copy the command alone, with Copy Report's boxes;
+// closed with OK (Enter or Escape), it copies nothing.
+TEST_F(CommandTest, TheDetailsOfARowWithACommandCopyTheCommandAlone) {
+    addEngineInAnotherPrefix(system);
+    openWindow();
+    const std::vector<DiagnosticResult>& results = window->diagnostics().results;
+    const auto row = std::find_if(results.begin(), results.end(), [](const auto& result) {
+        return result.testName == "Engine in Another Wine Prefix";
+    });
+    ASSERT_NE(row, results.end());
+    const long index = row - results.begin();
+    const std::string command =
+        "WINEPREFIX=/home/player/Games/ds wine '/home/player/Quenlark 1.0/quenlark.exe'";
+    ASSERT_TRUE(row->recommendation.ends_with(": " + command)) << row->recommendation;
+    const ShownBox details = box(resultDetails(*row, {}).message, "Test Details",
+                                 wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_INFORMATION);
+    const std::pair<std::string, std::string> labels = {"Copy Command", "OK"};
+
+    putOnClipboard("earlier text");
+    {
+        BoxRecorder recorder({wxID_CANCEL});
+        ASSERT_TRUE(doubleClickRow(window->list(), index));
+        EXPECT_EQ(recorder.boxes, std::vector<ShownBox>{details});
+        EXPECT_EQ(recorder.okCancelLabels,
+                  (std::vector<std::pair<std::string, std::string>>{labels}));
+    }
+    EXPECT_EQ(clipboardText(), "earlier text");
+    {
+        BoxRecorder recorder({wxID_OK});
+        ASSERT_TRUE(doubleClickRow(window->list(), index));
+        EXPECT_EQ(recorder.boxes,
+                  (std::vector<ShownBox>{
+                      details, box("Command copied to clipboard", "Success", kInformationBox)}));
+    }
+    EXPECT_EQ(clipboardText(), command);
+
+    // Every other row keeps its box as it was: one OK button.
+    for (long other = 0; other < static_cast<long>(results.size()); ++other) {
+        if (other == index) continue;
+        const std::vector<ShownBox> boxes = doubleClick(other);
+        ASSERT_EQ(boxes.size(), 1u) << results[static_cast<std::size_t>(other)].testName;
+        EXPECT_EQ(boxes[0].style, kInformationBox)
+            << results[static_cast<std::size_t>(other)].testName;
+    }
 }
 
 // With the engine beyond the session, both boxes say where it runs instead.

@@ -1063,6 +1063,53 @@ TEST(CheckHostEngines, WithoutHomeOrPortFileTheRowSaysSo) {
     }
 }
 
+// Each descriptor costs reads (about 190 µs through Wine's Z: drive), and an lc2e may hold
+// thousands. None is read for a port that no socket listens on, and the look ends once the
+// port's listening socket is found.
+TEST(CheckHostEngines, TheEnginesDescriptorsAreReadOnlyUntilThePortsSocketIsFound) {
+    class CountsDescriptors : public ForwardingSystem {
+    public:
+        using ForwardingSystem::ForwardingSystem;
+        std::optional<HostFileRead> hostReadFile(const std::string& path,
+                                                 std::size_t maxBytes) override {
+            if (path.find("/fdinfo/") != std::string::npos) ++reads;
+            return ForwardingSystem::hostReadFile(path, maxBytes);
+        }
+        int reads = 0;
+    };
+    struct Case {
+        const char* portFile;
+        int reads;
+        std::string details;
+    };
+    const Case cases[] = {
+        {"20001\n", 1, "lc2e (PID 4242) answered on port 20001"},
+        {"20009\n", 0, "lc2e (PID 4242): port 20009 is not one of its own sockets; no CAOS sent"},
+    };
+    for (const Case& c : cases) {
+        EmulatedSystem system;
+        setUpWine(system);
+        EmulatedSystem::HostProcessSetup setup;
+        setup.pid = kLinuxPid;
+        setup.argv0 = "/opt/creatures/lc2e";
+        setup.environment = {{"HOME", kHome}};
+        // 2000 descriptors; the listening socket is descriptor 10, listed first.
+        for (std::uint64_t i = 0; i < 2000; ++i) setup.sockets.push_back(10000 + i);
+        setup.sockets[7] = 555;
+        system.addHostProcess(setup);
+        system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", "4E21", 555));
+        system.addHostFile(std::string(kHome) + "/.creaturesengine/port", c.portFile);
+        system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
+
+        CountsDescriptors counting(system);
+        DiagnosticRunner runner(counting);
+        runner.checkHostEngines();
+        ASSERT_EQ(runner.results.size(), 1u) << c.portFile;
+        EXPECT_TRUE(runner.results[0].details.starts_with(c.details)) << runner.results[0].details;
+        EXPECT_EQ(counting.reads, c.reads) << c.portFile;
+    }
+}
+
 // A port file that is there but does not read (another user's, mode 000) is no missing
 // file: starting lc2e again would not help. And an lc2e that ends while it is looked at
 // is said to have ended, not to have a HOME that cannot be read.

@@ -654,3 +654,27 @@ TEST(EmulatedBeyondTheSession, LinksAreFollowedToAFileThatExists) {
 }
 
 }  // namespace
+
+// The session's folders: made with every folder on the way, there wherever a file lies,
+// listed by name, and missing otherwise, where no file can be written.
+TEST(EmulatedFiles, FoldersAreMadeListedAndMissing) {
+    EmulatedSystem system;
+    system.addFolder("C:\\Games\\Empty\\");
+    system.addFile("C:\\Games\\Docking Station\\machine.cfg", "\"Game Name\" \"Docking Station\"");
+
+    using Names = std::optional<std::vector<std::string>>;
+    EXPECT_EQ(system.folderNames("C:\\Games"), (Names{{"docking station", "empty"}}));
+    EXPECT_EQ(system.folderNames("c:/games/docking station"), (Names{{"machine.cfg"}}));
+    EXPECT_EQ(system.folderNames("C:\\Games\\Empty"), (Names{std::vector<std::string>{}}));
+    EXPECT_EQ(system.folderNames("C:\\"), (Names{{"games"}}));
+    EXPECT_EQ(system.folderNames("C:\\Absent"), std::nullopt);
+    EXPECT_EQ(system.folderNames("C:\\Games\\Docking Station\\machine.cfg"), std::nullopt);
+
+    EXPECT_EQ(system.writeNewFile(u"C:\\Absent\\report.txt", "r"),
+              static_cast<std::uint32_t>(win::kErrorPathNotFound));
+    EXPECT_EQ(system.writeNewFile(u"C:\\Games\\Empty\\report.txt", "r"), 0u);
+    EXPECT_EQ(system.moveFileReplacing(u"C:\\Games\\Empty\\report.txt", u"C:\\Absent\\r.txt"),
+              static_cast<std::uint32_t>(win::kErrorPathNotFound));
+    EXPECT_EQ(system.writeNewFile(u"C:\\report.txt", "r"), 0u);
+    EXPECT_EQ(system.folderNames("C:\\"), (Names{{"games", "report.txt"}}));
+}

@@ -50,6 +50,12 @@ std::string reportToFile(SystemApi& system) {
     return outcome;
 }
 
+// The report's folder is there, with nothing in it yet.
+void reportFolder(EmulatedSystem& system) {
+    installHealthySession(system);
+    system.addFolder("C:\\Reports");
+}
+
 // A folder stands where the report file would go: the new file is made, cannot take the
 // folder's place, and is removed again.
 void folderInTheWay(EmulatedSystem& system) {
@@ -144,7 +150,7 @@ const WholeRun kRuns[] = {
     {"a result event left signalled", staleResultEvent, report},
     {"a game outside the code page", outsideTheCodePage, report},
     {"engines beyond the session", beyondTheSession, report},
-    {"a report written to a file", healthy, reportToFile},
+    {"a report written to a file", reportFolder, reportToFile},
     {"a report file where a folder stands", folderInTheWay, reportToFile},
 };
 

@@ -41,6 +41,7 @@ TEST(ReportFile, ASlashLeadingFileIsAHostPathThroughZUnderWineOnly) {
     EXPECT_EQ(outputFilePath(wine, "C:/users/report.txt"),
               std::optional<std::u16string>(u"C:/users/report.txt"));
 
+    wine.addFolder("Z:\\home\\player");
     EXPECT_EQ(writeReportFile(wine, "/home/player/report.txt", "report"), std::nullopt);
     EXPECT_EQ(wine.readFile("Z:\\home\\player\\report.txt"), std::optional<std::string>("report"));
 }

@@ -13,6 +13,7 @@
 #include "support/game_install.h"
 #include "support/running_engine.h"
 #include "support/unix_files.h"
+#include "support/wide_text.h"
 #include "tests/support/printers.h"
 
 namespace {
@@ -21,8 +22,8 @@ constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
 // A file of `size` bytes that takes no room: the end set past nothing written.
 bool makeSparseFile(const std::string& path, LONGLONG size) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(fromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER end{};
     end.QuadPart = size;
@@ -44,7 +45,7 @@ TEST(Win32SystemFiles, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
     ASSERT_TRUE(makeUnixLink("/dev/zero", dir + "\\machine.cfg"));
     const UnixFileGuard fifo(dir + "\\fifo.cfg");
     ASSERT_TRUE(makeUnixFifo(dir + "\\fifo.cfg"));
-    ASSERT_TRUE(CreateDirectoryA((dir + "\\folder.cfg").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(fromUtf8(dir + "\\folder.cfg").c_str(), nullptr));
 
     Win32System system;
     const std::optional<std::string> read = system.readFile(dir + "\\full.cfg");
@@ -59,9 +60,9 @@ TEST(Win32SystemFiles, ReadsOnlyARegularFileOfAtMostOneMebibyte) {
     EXPECT_EQ(system.readFile("Z:\\dev\\zero"), std::nullopt);
 
     for (const char* name : {"full.cfg", "over.cfg", "sparse.cfg"}) {
-        DeleteFileA((dir + "\\" + name).c_str());
+        DeleteFileW(fromUtf8(dir + "\\" + name).c_str());
     }
-    RemoveDirectoryA((dir + "\\folder.cfg").c_str());
+    RemoveDirectoryW(fromUtf8(dir + "\\folder.cfg").c_str());
 }
 
 // The run that grew to gigabytes: the engine's machine.cfg is a link to /dev/zero.

@@ -117,11 +117,19 @@ TEST(GameNamesUnderWine, TheLongestNameThatFitsIsFixedAndOneMoreIsRefused) {
     }
 }
 
-// The bytes 83 5C: in 932 the one character SO (U+30BD), one key name; in 1252 the
-// characters U+0192 and a backslash, which would add a level.
+// The bytes 83 5C: in 932 the one character SO (U+30BD), one key name; in a code page of
+// one byte a character (1252, 1250, 1251 and the others) the byte 5C is a backslash, which
+// would add a level. Other pages of two bytes (936 and the like) read the pair by tables
+// of their own that nothing here holds.
 TEST(GameNamesUnderWine, TheCodePageDecidesWhetherTheBytesOfSoAreOneKeyName) {
     const std::string so = "\x83\x5c";
     const UINT page = codePage();
+    CPINFO info{};
+    const bool singleByte = GetCPInfo(page, &info) != FALSE && info.MaxCharSize == 1;
+    if (page != 932 && !singleByte) {
+        GTEST_SKIP() << "no expectation for the bytes 83 5C in code page " << page
+                     << ", which reads two bytes as one character by its own table";
+    }
     RegistrySandbox sandbox;
     RunningEngine engine("GameNames", machineCfgNaming(so), {});
     ASSERT_TRUE(engine.ready()) << engine.error();
@@ -130,7 +138,6 @@ TEST(GameNamesUnderWine, TheCodePageDecidesWhetherTheBytesOfSoAreOneKeyName) {
         EXPECT_EQ(openStatus(kCyberLifeKey + so), ERROR_SUCCESS);
         EXPECT_EQ(openStatus(kCyberLifeKey + "\x83"), ERROR_FILE_NOT_FOUND);
     } else {
-        ASSERT_EQ(page, 1252u) << "no expectation for this code page";
         Win32System system;
         DiagnosticRunner runner(system);
         runner.runAll();

@@ -18,6 +18,7 @@
 #include "support/prefix_engine.h"
 #include "support/registry_sandbox.h"
 #include "support/unix_files.h"
+#include "tests/support/console_drawing.h"
 
 namespace {
 
@@ -35,23 +36,6 @@ public:
 private:
     std::string prefix_;
 };
-
-// What Wine's console writes to a terminal around the text: cursor hiding and showing,
-// carriage returns, and a blank drawn as "erase, move one right".
-std::string withoutConsoleDrawing(std::string text) {
-    for (const std::string drawing : {"\x1b[?25l", "\x1b[?25h", "\r"}) {
-        for (std::size_t at; (at = text.find(drawing)) != std::string::npos;)
-            text.erase(at, drawing.size());
-    }
-    const std::string blank = "\x1b[K\x1b[1C";
-    std::string shown;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(blank, from)) != std::string::npos;
-         from = at + blank.size())
-        shown.append(text, from, at - from).push_back(' ');
-    shown.append(text, from);
-    return shown;
-}
 
 struct Case {
     std::string name;       // the prefix's folder name, as its bytes

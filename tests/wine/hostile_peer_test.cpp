@@ -19,6 +19,7 @@
 #include "platform/win32/win32_system.h"
 #include "support/build_paths.h"
 #include "support/child_process.h"
+#include "support/own_paths.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
 #include "tests/support/check_rows.h"
@@ -41,9 +42,7 @@ constexpr DWORD kCutTimeoutMs = 15000;
 // A file for the peer's block in the prefix's temporary folder; the peer removes it.
 std::string blockFile() {
     static int made = 0;
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "quenlark-block-" + std::to_string(GetCurrentProcessId()) + "-" +
+    return temporaryFolder() + "quenlark-block-" + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(++made) + ".bin";
 }
 

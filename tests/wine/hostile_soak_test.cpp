@@ -19,6 +19,7 @@
 #include "support/game_install.h"
 #include "support/handle_count.h"
 #include "support/host_lc2e_peer.h"
+#include "support/own_paths.h"
 #include "support/registry_sandbox.h"
 #include "tests/support/host_filter_system.h"
 
@@ -34,9 +35,7 @@ struct Fault {
 // A file for the hostile peer's block in the prefix's temporary folder; the peer removes
 // it when it ends.
 std::string blockFile() {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "quenlark-soak-block-" + std::to_string(GetCurrentProcessId()) +
+    return temporaryFolder() + "quenlark-soak-block-" + std::to_string(GetCurrentProcessId()) +
            ".bin";
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/build_paths.h"
 #include "support/host_shell.h"
+#include "support/own_paths.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
 #include "support/unix_files.h"
@@ -91,9 +92,7 @@ protected:
 // A file for the hostile peer's block in the prefix's temporary folder; the peer removes it.
 std::string blockFile() {
     static int made = 0;
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "quenlark-namespace-block-" + std::to_string(GetCurrentProcessId()) +
+    return temporaryFolder() + "quenlark-namespace-block-" + std::to_string(GetCurrentProcessId()) +
            "-" + std::to_string(++made) + ".bin";
 }
 

@@ -12,6 +12,8 @@
 #include "support/game_install.h"
 #include "support/registry_sandbox.h"
 #include "support/unix_files.h"
+#include "support/wide_text.h"
+#include "tests/support/console_drawing.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
     ASSERT_TRUE(folder.ready()) << folder.error();
     const std::string outputPath = folder.directory() + "\\report.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE file = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(fromUtf8(outputPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -53,8 +55,8 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
     CloseHandle(process.hProcess);
 
     std::string written;
-    const HANDLE reader = CreateFileA(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE reader = CreateFileW(fromUtf8(outputPath).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     char chunk[4096];
     DWORD got = 0;
@@ -62,14 +64,15 @@ TEST(ReportProgramBytes, APipeAndAFileGetTheControlBytesAsTheyAre) {
         written.append(chunk, got);
     }
     CloseHandle(reader);
-    DeleteFileA(outputPath.c_str());
+    DeleteFileW(fromUtf8(outputPath).c_str());
     EXPECT_EQ(written, piped);
 }
 
 std::string readWhole(const std::string& path) {
     std::string text;
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(fromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return text;
     char chunk[4096];
     DWORD got = 0;
@@ -78,24 +81,6 @@ std::string readWhole(const std::string& path) {
     }
     CloseHandle(file);
     return text;
-}
-
-// What Wine's console writes to a terminal around the text: cursor hiding and showing,
-// and a blank drawn as "erase, move one right".
-std::string withoutConsoleDrawing(std::string text) {
-    for (const std::string drawing : {"\x1b[?25l", "\x1b[?25h", "\r"}) {
-        for (std::size_t at; (at = text.find(drawing)) != std::string::npos;)
-            text.erase(at, drawing.size());
-    }
-    const std::string blank = "\x1b[K\x1b[1C";
-    // Built anew rather than replaced in place, which makes MinGW GCC 12 warn (-Wrestrict).
-    std::string shown;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(blank, from)) != std::string::npos;
-         from = at + blank.size())
-        shown.append(text, from, at - from).push_back(' ');
-    shown.append(text, from);
-    return shown;
 }
 
 // The program started on a pseudo-terminal by the host's script(1), as a player starts
@@ -120,7 +105,7 @@ TEST(ReportProgramBytes, AConsoleGetsThemWrittenOut) {
         if (shown.find("| Info: ") != std::string::npos && shown.back() == '\n') break;
         Sleep(50);
     }
-    DeleteFileA(capture.c_str());
+    DeleteFileW(fromUtf8(capture).c_str());
 
     EXPECT_NE(shown.find("Registry: Default Game                   : PASS - Found: Docking "
                          "Station\\x1B[31m\\x07\n"),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/build_paths.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -42,7 +44,8 @@ std::optional<std::size_t> fileOffsetOf(const std::vector<IMAGE_SECTION_HEADER>&
 // The names in the import table of the 64-bit program at `path`, upper-cased, in the
 // table's order; nothing when the file cannot be read as one.
 std::optional<std::vector<std::string>> importedDlls(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // By its UTF-16 name: a narrow name would go through the ANSI code page.
+    std::ifstream file(std::filesystem::path(fromUtf8(path)), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
     IMAGE_DOS_HEADER dos{};

@@ -10,8 +10,10 @@
 
 #include "support/build_paths.h"
 #include "support/child_process.h"
+#include "support/own_paths.h"
 #include "support/registry_sandbox.h"
 #include "support/unix_files.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ Outcome runReport(const std::vector<std::string>& arguments) {
 }
 
 std::optional<std::string> fileBytes(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE file = CreateFileW(fromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::string bytes;
@@ -45,25 +47,23 @@ std::optional<std::string> fileBytes(const std::string& path) {
 class Folder {
 public:
     Folder() {
-        char temp[MAX_PATH + 1] = {};
-        GetTempPathA(sizeof temp, temp);
-        path_ = std::string(temp) + "quenlark-output-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(path_.c_str(), nullptr);
+        path_ = temporaryFolder() + "quenlark-output-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryW(fromUtf8(path_).c_str(), nullptr);
     }
     ~Folder() {
-        for (const std::string& name : names()) DeleteFileA((path_ + "\\" + name).c_str());
-        RemoveDirectoryA(path_.c_str());
+        for (const std::string& name : names()) DeleteFileW(fromUtf8(path_ + "\\" + name).c_str());
+        RemoveDirectoryW(fromUtf8(path_).c_str());
     }
     const std::string& path() const { return path_; }
     std::vector<std::string> names() const {
         std::vector<std::string> found;
-        WIN32_FIND_DATAA entry{};
-        const HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &entry);
+        WIN32_FIND_DATAW entry{};
+        const HANDLE search = FindFirstFileW(fromUtf8(path_ + "\\*").c_str(), &entry);
         if (search == INVALID_HANDLE_VALUE) return found;
         do {
-            const std::string name = entry.cFileName;
+            const std::string name = toUtf8(entry.cFileName);
             if (name != "." && name != "..") found.push_back(name);
-        } while (FindNextFileA(search, &entry) != FALSE);
+        } while (FindNextFileW(search, &entry) != FALSE);
         FindClose(search);
         return found;
     }

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_system.h"
 #include "support/registry_sandbox.h"
 #include "support/running_engine.h"
+#include "support/wide_text.h"
 #include "tests/support/printers.h"
 #include "tests/support/result_named.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 TEST(FixesForAFolderOutsideTheCodePage, AreWithheldAndTheNextRunProposesNothing) {
     RegistrySandbox sandbox;
-    RunningEngine docking("Игры",
+    RunningEngine docking(folderNameOutsideTheCodePage(),
                           "\"Game Name\" \"Docking Station\"\r\n\"Main Directory\" .\r\n"
                           "\"Catalogue Directory\" Catalogue\r\n",
                           {});

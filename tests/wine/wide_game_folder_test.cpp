@@ -1,4 +1,5 @@
-// A game folder named outside the ANSI code page (Игры, 🎮games) under Wine: the ANSI
+// A game folder named outside the ANSI code page (in a script that the page cannot spell,
+// and 🎮games) under Wine: the ANSI
 // image path names it with '?', so the engine's machine.cfg is found through the path's
 // UTF-16 form, while the image path is shown in its code-page form, through
 // Win32System and in quenlark-report.exe's output.
@@ -67,5 +68,6 @@ TEST_P(GameFolderOutsideTheCodePage, StillNamesTheGameFromItsMachineCfg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, GameFolderOutsideTheCodePage,
-                         ::testing::Values(Folder{"Cyrillic", "Игры"}, Folder{"Emoji", "🎮games"}),
+                         ::testing::Values(Folder{"Letters", folderNameOutsideTheCodePage()},
+                                           Folder{"Emoji", "🎮games"}),
                          [](const auto& test) { return std::string(test.param.name); });

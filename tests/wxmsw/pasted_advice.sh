@@ -6,6 +6,7 @@
 # ends its advice with a command. That command, taken from the report as printed and
 # pasted into bash from another folder, opens quenlark.exe's window in the game's prefix,
 # where the window's own run passes the Connection Test (read back through Copy Report).
+# In the tools' prefix, the row's details copy that command alone (Copy Command).
 # The JSON report carries the same command, and its quenlark-report.exe form passes too.
 #
 #   tests/wxmsw/pasted_advice.sh BUILD_DIR    (a windows-gui build; DISPLAY names an X server)
@@ -41,12 +42,13 @@ cp "$quenlark_exe" "$report_exe" "$download/"
 
 engine_pid=
 pasted_pid=
+tools_pid=
 cleanup() {
   exec 7>&- 2>/dev/null || true # the engine ends when its standard input closes
   WINEPREFIX=$game_prefix wineserver -k 2>/dev/null || true
   wine_server_stop
   local pid
-  for pid in $pasted_pid $engine_pid; do wait "$pid" 2>/dev/null || true; done
+  for pid in $pasted_pid $tools_pid $engine_pid; do wait "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
 
@@ -84,12 +86,48 @@ check "the JSON's pid is a host process of the game's prefix" "WINEPREFIX=$game_
   "$(tr '\0' '\n' <"/proc/$engine_host_pid/environ" 2>/dev/null | grep -x "WINEPREFIX=.*" || true)"
 report_command=$(jq -r '.otherPrefixEngines[0].reportCommand' "$work/report.json")
 
+# --- Copy Command: in the tools' prefix, the row's details copy the command alone ----------
+# The row's place in the list is its place among the report's result lines.
+row=$(tr -d '\r' <"$work/report.txt" | sed -n '/^-----------------$/,/^$/p' |
+  grep -E '^[^ ].* : (PASS|WARN|FAIL|INFO) - ' | grep -n '^Engine in Another Wine Prefix ' | cut -d: -f1)
+[[ -n $row ]] || die "no row \"Engine in Another Wine Prefix\" in the report"
+wine "$download/quenlark.exe" >"$work/tools-window-output" 2>&1 &
+tools_pid=$!
+frame=$(visible_window 'Quenlark v1\.0' 30) || true
+[[ -n $frame ]] || die "quenlark.exe opened no window in the tools' prefix"
+xclip -selection clipboard -i -l 1 <<<'not the command' &
+# The list takes the focus; Down walks from its first row to the row, Enter opens it.
+xdotool mousemove --window "$frame" 450 480 click 1
+xdotool windowfocus --sync "$frame"
+for ((i = 0; i < row; i++)); do xdotool key Down; done
+xdotool key Return
+details=$(visible_window 'Test Details') || true
+[[ -n $details ]] || die "the row's details did not open"
+# Its default button is OK; the one before it is Copy Command.
+xdotool windowfocus --sync "$details"
+xdotool key shift+Tab space
+gone 'Test Details' || die "the details box did not close on Copy Command"
+success=$(visible_window 'Success') || true
+[[ -n $success ]] || die "no box \"Success\" after Copy Command"
+# Wine keeps no clipboard data past its owner: read it while quenlark.exe runs.
+copied=$(timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null) || copied=
+check "Copy Command puts the command alone on the clipboard" "$command" "$copied"
+answer_box 'Success' Return
+press_button 5
+ended "$tools_pid" || die "Close did not end quenlark.exe in the tools' prefix"
+tools_pid=
+
 # --- the paste: from another folder, without this script's WINEPREFIX ----------------------
 passed_line='Connection Test                          : PASS - Successfully executed test command'
-(cd / && exec env -u WINEPREFIX bash -c "$report_command") >"$work/pasted-report.txt" 2>&1 ||
-  die "the pasted report command failed: $(cat "$work/pasted-report.txt")"
+# It writes its report into quenlark-report.txt beside the programs (--output), since a
+# launcher may keep its standard output from the terminal.
+eval "words=($report_command)"
+check "the report command writes quenlark-report.txt beside the programs" \
+  "--output $download/quenlark-report.txt" "${words[-2]} ${words[-1]}"
+(cd / && exec env -u WINEPREFIX bash -c "$report_command") >"$work/pasted-report-output.txt" 2>&1 ||
+  die "the pasted report command failed: $(cat "$work/pasted-report-output.txt")"
 check "the pasted quenlark-report.exe passes the Connection Test in the game's prefix" \
-  "$passed_line" "$(tr -d '\r' <"$work/pasted-report.txt" | grep '^Connection Test')"
+  "$passed_line" "$(tr -d '\r' <"$download/quenlark-report.txt" | grep '^Connection Test')"
 
 (cd / && exec env -u WINEPREFIX bash -c "$command") >"$work/pasted-output" 2>&1 &
 pasted_pid=$!

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/wide_text.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "sleep") {
@@ -17,8 +18,7 @@ int main(int argc, char** argv) {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return 2;
-    std::string path;
-    for (DWORD i = 0; i < length; ++i) path += static_cast<char>(self[i]);
+    const std::string path = toUtf8(std::wstring(self, length));
     ChildPipes child;
     std::string error;
     if (!startChild(path, {"sleep"}, child, error)) {

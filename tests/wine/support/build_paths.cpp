@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "support/own_paths.h"
+#include "support/wide_text.h"
+
 namespace {
 
 // The last part of a path, the file's name.
@@ -13,10 +16,7 @@ std::string fileNameOf(const std::string& path) {
 }
 
 std::string ownFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) return {};
-    const std::string image(path, length);
+    const std::string image = ownImagePath();
     const std::size_t slash = image.find_last_of('\\');
     return slash == std::string::npos ? std::string() : image.substr(0, slash + 1);
 }
@@ -34,7 +34,7 @@ std::string helperProgramPath(const std::string& buildPath) {
     const std::string folder = ownFolder();
     if (!folder.empty()) {
         const std::string beside = folder + fileNameOf(buildPath);
-        const DWORD attributes = GetFileAttributesA(beside.c_str());
+        const DWORD attributes = GetFileAttributesW(fromUtf8(beside).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             return beside;
         }

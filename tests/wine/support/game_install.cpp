@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "support/build_paths.h"
+#include "support/own_paths.h"
 #include "support/wide_text.h"
 
 bool writeWholeFile(const std::string& path, const std::string& content) {
@@ -19,13 +20,12 @@ bool writeWholeFile(const std::string& path, const std::string& content) {
 
 GameInstall::GameInstall(const std::string& folder, const std::string& machineCfg,
                          const std::string& exeName, const std::string& program) {
-    char temp[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof temp, temp);
-    if (length == 0 || length > MAX_PATH) {
+    const std::string temp = temporaryFolder();
+    if (temp.empty()) {
         error_ = "no temporary folder";
         return;
     }
-    root_ = std::string(temp, length) + "quenlark-" + std::to_string(GetCurrentProcessId());
+    root_ = temp + "quenlark-" + std::to_string(GetCurrentProcessId());
     directory_ = root_ + "\\" + folder;
     executable_ = directory_ + "\\" + exeName;
     CreateDirectoryW(fromUtf8(root_).c_str(), nullptr);

@@ -1,18 +1,21 @@
 #include "support/host_shell.h"
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "support/build_paths.h"
 #include "support/child_process.h"
+#include "support/wide_text.h"
 
 namespace {
 
 std::atomic<unsigned> folderCount{0};
 
 bool writeHostFile(const std::string& hostPath, const std::string& text) {
-    std::ofstream out(windowsPath(hostPath), std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::path(fromUtf8(windowsPath(hostPath))),
+                      std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out);
 }
@@ -30,7 +33,7 @@ HostFolder::HostFolder() {
             "-" + std::to_string(++folderCount);
     // Left over from a run that was cut short, the folder would hold stale files.
     runOnHost("rm -rf " + shellQuoted(path_));
-    ready_ = CreateDirectoryA(windowsPath(path_).c_str(), nullptr) != FALSE;
+    ready_ = CreateDirectoryW(fromUtf8(windowsPath(path_)).c_str(), nullptr) != FALSE;
 }
 
 HostFolder::~HostFolder() {
@@ -42,7 +45,7 @@ std::optional<int> runOnHost(const std::string& script, DWORD timeoutMs) {
     const std::string base = std::string(QUENLARK_WINE_TEST_DIR) + "/host-script-" +
                              std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
     const std::string done = base + ".status";
-    DeleteFileA(windowsPath(done).c_str());
+    DeleteFileW(fromUtf8(windowsPath(done)).c_str());
     // In a subshell of its own, so that an exit in the script still leaves its status.
     if (!writeHostFile(base + ".sh", "(\n" + script + "\n)\necho $? > " + shellQuoted(done) +
                                          ".partial\nmv " + shellQuoted(done) + ".partial " +
@@ -63,13 +66,13 @@ std::optional<int> runOnHost(const std::string& script, DWORD timeoutMs) {
         int value = -1;
         if (text >> value) status = value;
     }
-    DeleteFileA(windowsPath(done).c_str());
-    DeleteFileA(windowsPath(base + ".sh").c_str());
+    DeleteFileW(fromUtf8(windowsPath(done)).c_str());
+    DeleteFileW(fromUtf8(windowsPath(base + ".sh")).c_str());
     return status;
 }
 
 std::optional<std::string> readHostFile(const std::string& hostPath) {
-    std::ifstream in(windowsPath(hostPath), std::ios::binary);
+    std::ifstream in(std::filesystem::path(fromUtf8(windowsPath(hostPath))), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();

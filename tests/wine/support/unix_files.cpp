@@ -3,15 +3,16 @@
 #include <windows.h>
 
 #include "support/child_process.h"
+#include "support/wide_text.h"
 
 namespace {
 
 // Opened without any access, which neither reads nor waits for a FIFO's writer.
-// (GetFileAttributesA fails on a link to a device under Wine, with status 87.)
+// (GetFileAttributesW fails on a link to a device under Wine, with status 87.)
 bool exists(const std::string& windowsPath) {
-    const HANDLE file =
-        CreateFileA(windowsPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(fromUtf8(windowsPath).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
