@@ -34,7 +34,7 @@ void DiagnosticRunner::checkHostEngines() {
         const HostProcess& engine = *engines[i];
         rows[i].details +=
             "; it" + engineGamePart(system_, linuxMachineCfg(system_, engine.pid, engine.argv0),
-                                    "the path of its program cannot be read");
+                                    "the path of its program cannot be read", GameNameBytes::Host);
         results.push_back(std::move(rows[i]));
     }
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/code_page_text.h"
 #include "diagnostics/engine_locator.h"
 #include "diagnostics/machine_cfg.h"
 #include "platform/file_read_limit.h"
@@ -36,7 +37,7 @@ std::optional<std::string> entryOf(SystemApi& system, const std::string& folder,
 }  // namespace
 
 std::string engineGamePart(SystemApi& system, const std::optional<std::string>& cfgHostPath,
-                           const std::string& whyNoPath) {
+                           const std::string& whyNoPath, GameNameBytes bytes) {
     const auto unknown = [](const std::string& why) {
         return " runs a game that cannot be told (" + why + ")";
     };
@@ -48,7 +49,7 @@ std::string engineGamePart(SystemApi& system, const std::optional<std::string>& 
     parseMachineCfg(read->bytes, pairs);
     const std::string game = identifyGameIn(pairs);
     if (game == kGenericEngineName) return unknown(*cfgHostPath + " names no game");
-    return " runs " + game;
+    return " runs " + (bytes == GameNameBytes::CodePage ? codePageToUtf8(system, game) : game);
 }
 
 std::optional<std::string> prefixMachineCfg(SystemApi& system, const std::string& prefix,

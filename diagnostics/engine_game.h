@@ -8,11 +8,16 @@
 
 #include "platform/system_api.h"
 
-// The game named by the machine.cfg at `cfgHostPath` (a host path): " runs " + the game;
+// How the bytes of a machine.cfg spell its game: in the code page, as a Windows engine in a
+// Wine prefix reads them, or as the host's text, as the Linux engine reads them.
+enum class GameNameBytes { CodePage, Host };
+
+// The game named by the machine.cfg at `cfgHostPath` (a host path): " runs " + the game,
+// made UTF-8 when its bytes are of the code page, since the row around it is host text;
 // otherwise " runs a game that cannot be told (" + why + ")". Nothing is read when the
 // path is nothing; `whyNoPath` then says why there is none.
 std::string engineGamePart(SystemApi& system, const std::optional<std::string>& cfgHostPath,
-                           const std::string& whyNoPath);
+                           const std::string& whyNoPath, GameNameBytes bytes);
 
 // The host path of the machine.cfg beside a program of a Wine prefix, given as a Windows
 // path with a drive ("C:\Games\Docking Station\engine.exe"): the prefix's dosdevices

@@ -65,9 +65,9 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
         // Each engine named with its game, so that two engines in two prefixes are told apart.
         const std::string named =
             engine.name + " (PID " + std::to_string(engine.pid) + ") in prefix " + engine.prefix +
-            engineGamePart(
-                system, prefixMachineCfg(system, engine.prefix, engine.program),
-                "its command line names no drive path of its program: " + engine.program);
+            engineGamePart(system, prefixMachineCfg(system, engine.prefix, engine.program),
+                           "its command line names no drive path of its program: " + engine.program,
+                           GameNameBytes::CodePage);
         std::size_t at = 0;
         while (at < prefixes.size() && prefixes[at] != engine.prefix) ++at;
         if (at < prefixes.size()) {

@@ -821,6 +821,12 @@ TEST(CheckHostEngines, EachEngineBeyondTheSessionIsNamedWithItsGame) {
         {"no Game Name: the game a Main Directory names", "C:\\DS\\engine.exe",
          c + "/DS/machine.cfg", "\"Main Directory\" \"C:\\Games\\Creatures 3\\Main\"\n",
          " runs Creatures 3"},
+        {"a fan game named in the code page, shown in UTF-8 as the row around it",
+         "C:\\DS\\engine.exe", c + "/DS/machine.cfg",
+         "\"Game Name\" \"Cr\xE9"
+         "atures\"\n",
+         " runs Cr\xC3\xA9"
+         "atures"},
         {"a program given by its host path", "/home/player/games/ds/engine.exe",
          "/home/player/games/ds/machine.cfg", "\"Game Name\" \"Creatures Village\"\n",
          " runs Creatures Village"},
