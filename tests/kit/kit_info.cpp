@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kit_files.h"
 #include "kit_precheck.h"
 #include "kit_run.h"
 #include "kit_system.h"
@@ -61,14 +62,7 @@ bool removeBelow(const std::wstring& folder) {
 bool writeText(const std::wstring& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool whole =
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE &&
-        written == text.size();
-    return CloseHandle(file) != FALSE && whole;
+    return writeWholeFile(path, text);
 }
 
 std::string valueAfter(const std::vector<std::string>& lines, const std::string& start) {

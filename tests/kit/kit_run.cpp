@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "kit_files.h"
 #include "kit_text.h"
 
 namespace {
@@ -42,37 +43,6 @@ std::string fromAnsi(const std::string& bytes) {
     return utf8Of(wide);
 }
 
-bool readFile(const std::wstring& path, std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bytes.clear();
-    char buffer[1 << 16];
-    DWORD read = 0;
-    bool whole = true;
-    for (;;) {
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
-            whole = false;
-            break;
-        }
-        if (read == 0) break;
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return whole;
-}
-
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                 nullptr) != FALSE &&
-                       written == bytes.size();
-    return CloseHandle(file) != FALSE && whole;
-}
-
 // The number in attribute `name` of the first element that starts with `element`, or -1.
 long attributeOf(const std::string& xml, const std::string& element, const std::string& name) {
     const std::size_t start = xml.find("<" + element + " ");
@@ -96,7 +66,7 @@ long occurrences(const std::string& text, const std::string& what) {
 // Says how the XML came out; true when it ran tests and none failed.
 bool judgeReport(const std::string& name, const std::wstring& path, const std::string& shown) {
     std::string xml;
-    if (!readFile(path, xml)) {
+    if (!readWholeFile(path, xml)) {
         say(name + ": FAILED, it wrote no " + shown);
         return false;
     }
@@ -275,9 +245,9 @@ bool runProgram(const std::string& name, const std::string& filter, unsigned lon
     }
     if (!outcome.ended) {
         std::string logText;
-        readFile(logPath, logText);
+        readWholeFile(logPath, logText);
         const std::string test = fromAnsi(unfinishedTest(logText));
-        writeFile(xmlPath, hangReport(name, test, limitSeconds));
+        writeWholeFile(xmlPath, hangReport(name, test, limitSeconds));
         say(name + ": FAILED, it did not end within " + std::to_string(limitSeconds) +
             " s and was ended while it ran " + (test.empty() ? std::string("no test yet") : test) +
             " (see " + shownLog + ")");

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "kit_files.h"
 #include "kit_text.h"
 
 namespace {
@@ -23,25 +24,6 @@ void put16(std::string& out, unsigned value) {
 void put32(std::string& out, unsigned long value) {
     put16(out, static_cast<unsigned>(value & 0xFFFF));
     put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
-}
-
-bool readWhole(const std::wstring& path, std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[1 << 16];
-    DWORD read = 0;
-    bool whole = true;
-    for (;;) {
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
-            whole = false;
-            break;
-        }
-        if (read == 0) break;
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return whole;
 }
 
 // Every file below `relative` (a folder under `base`), depth first.
@@ -64,7 +46,7 @@ bool collect(const std::wstring& base, const std::wstring& relative, std::vector
         for (char& c : entry.name) {
             if (c == '\\') c = '/';
         }
-        if (!readWhole(base + L"\\" + path, entry.bytes)) {
+        if (!readWholeFile(base + L"\\" + path, entry.bytes)) {
             fault = "cannot read " + utf8Of(path) + " (error " + errorText(GetLastError()) + ")";
             ok = false;
             continue;
