@@ -28,19 +28,24 @@ wine_env_setup() {
 #
 # Making a new prefix has failed on a busy machine once in many runs (wineboot ended with
 # 53, the low byte of STATUS_DLL_NOT_FOUND, after printing that the configuration was
-# updated), which is Wine's failure, not the tests'. So a start that fails says what it
-# saw and is tried once more from an empty prefix; a second failure is the caller's.
+# updated), which is Wine's failure, not the tests'; a disk that fills while the prefix is
+# made ends the same way. So a start that fails says what Wine printed and how much room
+# the disk has, and is tried once more from an empty prefix; a second failure is the
+# caller's. What Wine prints on a start that works (the configuration updated) is kept
+# out of the caller's output.
 wine_server_start() {
-  local attempt status
+  local attempt status log
+  log=$TMPDIR/wine-server-start.log
   for attempt in 1 2; do
     # A server left over from an interrupted run of this prefix would refuse a new one.
     wine_server_stop
     status=0
-    wineserver -p || status=$?
+    wineserver -p >"$log" 2>&1 || status=$?
     # Makes or updates the prefix (some seconds the first time), then waits for it.
-    ((status != 0)) || wineboot -i || status=$?
+    ((status != 0)) || wineboot -i >>"$log" 2>&1 || status=$?
     ((status != 0)) || return 0
     echo "wine-env: the prefix $WINEPREFIX was not made ready (status $status, try $attempt of 2)" >&2
+    sed 's/^/wine-env:   /' "$log" >&2 || true
     df -h "$WINEPREFIX" >&2 || true
     wine_server_stop
     rm -rf "$WINEPREFIX"

@@ -32,7 +32,7 @@ for dpi in 96 144; do
   rm -rf "$work"
   mkdir -p "$work"
   wine_env_setup "$work"
-  wine_server_start 2>/dev/null
+  wine_server_start
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
   # No window manager: Wine draws the frames itself, and hides no window waiting for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null

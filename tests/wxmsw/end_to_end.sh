@@ -39,7 +39,7 @@ cleanup() {
   [[ -z $engine_pid ]] || wait "$engine_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-wine_server_start 2>/dev/null
+wine_server_start
 
 # --- the game: engine.exe with its machine.cfg, as a Windows player has it ---------------
 install_docking_station "$emulator_exe"

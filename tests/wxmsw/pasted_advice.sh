@@ -53,12 +53,12 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the game, in its own prefix with a server of its own --------------------------------
-WINEPREFIX=$game_prefix wine_server_start 2>/dev/null
+WINEPREFIX=$game_prefix wine_server_start
 export WINEPREFIX=$game_prefix
 install_docking_station "$emulator_exe"
 start_engine
 export WINEPREFIX=$tools_prefix
-wine_server_start 2>/dev/null
+wine_server_start
 
 # --- the report in the tools' prefix -------------------------------------------------------
 wine "$download/quenlark-report.exe" >"$work/report.txt" 2>"$work/report-errors" ||

@@ -41,7 +41,7 @@ cleanup() {
   for pid in $quenlark_pid $engine_pid $holder_pid; do wait "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
-wine_server_start 2>/dev/null
+wine_server_start
 
 install_docking_station "$emulator_exe"
 
