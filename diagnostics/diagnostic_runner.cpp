@@ -42,11 +42,14 @@ void DiagnosticRunner::checkPlatform() {
 }
 
 const std::optional<HostEngineScan>& DiagnosticRunner::hostScan() {
-    return hostEngineScanOnce(system_, memo, processes, search_);
+    SearchDeadlineSystem deadline(system_, memo.searchTime);
+    return hostEngineScanOnce(deadline, memo, processes, search_);
 }
 
 std::optional<BridgeFinding> DiagnosticRunner::linuxEngineBridge() {
     const std::optional<HostEngineScan>& scan = hostScan();
     if (!scan || scan->linuxEngines.empty()) return std::nullopt;
-    return bridgeOnce(system_, memo, search_);
+    // Through the search's deadline, which leaves the exchange's own waits out.
+    SearchDeadlineSystem deadline(system_, memo.searchTime);
+    return bridgeOnce(deadline, memo, search_);
 }

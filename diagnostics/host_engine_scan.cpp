@@ -50,20 +50,30 @@ bool ownPrefix(SystemApi& system, const std::string& prefix, const std::optional
     return withoutTrailingSlashes(prefix) == withoutTrailingSlashes(*own);
 }
 
-std::optional<HostEngineScan> scanHost(SystemApi& system,
+std::string engineWho(std::string_view name, std::uint32_t pid) {
+    return std::string(name) + " (PID " + std::to_string(pid) + ")";
+}
+
+std::optional<HostEngineScan> scanHost(SearchDeadlineSystem& system,
                                        const std::vector<EngineProcessInfo>& sessionEngines) {
     const bool underWine = system.wineVersion().has_value();
     if (underWine && !sessionEngines.empty()) return std::nullopt;
+    const RefusalWatch listing(system);
     const std::optional<std::vector<HostProcess>> host = hostProcesses(system);
     if (!host) return std::nullopt;
 
     HostEngineScan scan;
+    // Each command line the deadline refused is a process not looked at.
+    scan.cut.unreadProcesses = listing.refused();
     // Under Wine, this tool's own prefix; a native build runs in none.
     std::optional<HostFileId> ownPrefixId;
+    const RefusalWatch ownReads(system);
     if (underWine) {
         scan.ownPrefix = system.ownWinePrefix();
         if (scan.ownPrefix) ownPrefixId = system.hostFileId(*scan.ownPrefix);
     }
+    // Without its own prefix's identity no engine can be told apart from this session's.
+    const bool ownCut = ownReads.cut();
     // Wine reaches no host name that is not UTF-8, so such a prefix of its own is told by
     // its bytes; one that cannot be reached otherwise leaves nothing to compare with.
     const bool comparable = !underWine || ownPrefixId.has_value() ||
@@ -75,19 +85,31 @@ std::optional<HostEngineScan> scanHost(SystemApi& system,
             scan.linuxEngines.push_back(process);
             continue;
         }
-        if (!comparable || !isEngineExecutableName(name)) continue;
+        if (!isEngineExecutableName(name)) continue;
+        if (ownCut) {
+            scan.cut.engines.push_back(engineWho(name, process.pid));
+            continue;
+        }
+        if (!comparable) continue;
         // In the native build the host's processes are this session's too: an engine that
         // Engine Process Detection lists is told of there, and not a second time here.
         const bool listed = std::any_of(sessionEngines.begin(), sessionEngines.end(),
                                         [&](const auto& p) { return p.pid == process.pid; });
         if (listed) continue;
+        const RefusalWatch engine(system);
         const std::optional<HostPrefix> prefix = prefixOf(system, process.pid);
+        const bool own =
+            prefix && prefix->known && ownPrefix(system, prefix->path, scan.ownPrefix, ownPrefixId);
+        if (engine.cut()) {
+            scan.cut.engines.push_back(engineWho(name, process.pid));
+            continue;
+        }
         if (!prefix) continue;  // ended, or no prefix to name
         if (!prefix->known) {
             scan.unknown.push_back({std::string(name), process.pid});
             continue;
         }
-        if (ownPrefix(system, prefix->path, scan.ownPrefix, ownPrefixId)) continue;
+        if (own) continue;
         scan.foreign.push_back({std::string(name), process.pid, prefix->path, process.argv0});
     }
     return scan;
@@ -104,12 +126,12 @@ bool HostEngineScan::operator==(const HostEngineScan& other) const {
     };
     return ownPrefix == other.ownPrefix && std::ranges::equal(foreign, other.foreign, sameEngine) &&
            std::ranges::equal(unknown, other.unknown, sameUnknown) &&
-           linuxEngines == other.linuxEngines;
+           linuxEngines == other.linuxEngines && cut == other.cut;
 }
 
 const std::optional<HostEngineScan>& hostEngineScanOnce(
-    SystemApi& system, RunMemo& memo, const std::vector<EngineProcessInfo>& sessionEngines,
-    BeyondSessionSearch search) {
+    SearchDeadlineSystem& system, RunMemo& memo,
+    const std::vector<EngineProcessInfo>& sessionEngines, BeyondSessionSearch search) {
     if (!memo.hostScan) {
         memo.hostScan = HostScanLookup{
             search == BeyondSessionSearch::On ? scanHost(system, sessionEngines) : std::nullopt};

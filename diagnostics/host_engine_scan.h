@@ -11,6 +11,7 @@
 #include "diagnostics/diagnostic_types.h"
 #include "diagnostics/host_proc.h"
 #include "diagnostics/other_prefix_engines.h"
+#include "diagnostics/search_deadline.h"
 #include "platform/system_api.h"
 
 struct RunMemo;
@@ -20,6 +21,7 @@ struct HostEngineScan {
     std::vector<ForeignEngine> foreign;        // engines in other prefixes, in the host's order
     std::vector<UnknownPrefixEngine> unknown;  // engines whose prefix cannot be read
     std::vector<HostProcess> linuxEngines;     // each lc2e, in the host's order
+    SearchCut cut;                             // what the search's deadline left unread
 
     bool operator==(const HostEngineScan& other) const;
 };
@@ -31,5 +33,5 @@ struct HostEngineScan {
 // told of there rather than a second time here. Nothing, and nothing read, when the run
 // does not search beyond the session.
 const std::optional<HostEngineScan>& hostEngineScanOnce(
-    SystemApi& system, RunMemo& memo, const std::vector<EngineProcessInfo>& sessionEngines,
-    BeyondSessionSearch search);
+    SearchDeadlineSystem& system, RunMemo& memo,
+    const std::vector<EngineProcessInfo>& sessionEngines, BeyondSessionSearch search);

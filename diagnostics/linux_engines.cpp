@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "diagnostics/code_page_text.h"
+#include "diagnostics/engine_game.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/lc2e_rows.h"
 #include "diagnostics/linux_engine_advice.h"
@@ -26,6 +27,7 @@ struct Probe {
     TcpTarget target;
     LinuxEngineFinding finding;       // the row's outcome and port, apart from its text
     std::optional<std::string> home;  // its HOME, when it could be read
+    std::string game = {};            // what its row says of its game
 };
 
 // The host's listeners, read once for all the engines and only when a port is known.
@@ -175,10 +177,11 @@ LinuxEngineOutcome outcomeOf(TcpOutcome outcome) {
 
 }  // namespace
 
-std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
+std::vector<DiagnosticResult> linuxEngineRows(SearchDeadlineSystem& system,
                                               const std::vector<const HostProcess*>& engines,
                                               const std::optional<BridgeFinding>& bridge,
-                                              std::vector<LinuxEngineFinding>& findings) {
+                                              std::vector<LinuxEngineFinding>& findings,
+                                              std::vector<std::string>& cut) {
     // The rows are host text; the bridge's game name, from the registry, is of the code
     // page, and is made UTF-8 where the advice quotes it.
     std::optional<BridgeFinding> quoted = bridge;
@@ -187,8 +190,18 @@ std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
     std::vector<Probe> probes;
     std::vector<TcpTarget> targets;
     for (const HostProcess* engine : engines) {
-        probes.push_back(PortSearch(system, engine->pid, listeners).run());
-        if (!probes.back().row) targets.push_back(probes.back().target);
+        const RefusalWatch watch(system);
+        Probe probe = PortSearch(system, engine->pid, listeners).run();
+        // Each names its game too, so that engines of two games are told apart.
+        probe.game =
+            "; it" + engineGamePart(system, linuxMachineCfg(system, engine->pid, engine->argv0),
+                                    "the path of its program cannot be read", GameNameBytes::Host);
+        if (watch.cut()) {
+            cut.push_back(probe.who);
+            continue;
+        }
+        if (!probe.row) targets.push_back(probe.target);
+        probes.push_back(std::move(probe));
     }
     // Every engine's exchange at once: ten silent ones cost one time-out, not ten.
     std::vector<TcpExchange> answers;
@@ -211,6 +224,7 @@ std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
                 probe.finding.outcome = outcomeOf(exchange.outcome);
             }
         }
+        probe.row->details += probe.game;
         probe.row->recommendation = linuxEngineAdvice(probe.finding, probe.home, quoted);
         rows.push_back(std::move(*probe.row));
         findings.push_back(probe.finding);

@@ -11,12 +11,15 @@
 #include "diagnostics/diagnostic_types.h"
 #include "diagnostics/host_proc.h"
 #include "diagnostics/linux_engine_finding.h"
+#include "diagnostics/search_deadline.h"
 #include "platform/system_api.h"
 
-// One "Linux Engine (lc2e)" row per process of `engines`, in their order, whose advice
-// names the bridge (or the run's `bridge`, when one runs); `findings` gets one record per
-// row, beside it.
-std::vector<DiagnosticResult> linuxEngineRows(SystemApi& system,
+// One "Linux Engine (lc2e)" row per process of `engines`, in their order, naming its game,
+// whose advice names the bridge (or the run's `bridge`, when one runs); `findings` gets
+// one record per row, beside it. An engine whose reads the search's deadline cut short
+// gets neither, and no exchange: it is named in `cut`.
+std::vector<DiagnosticResult> linuxEngineRows(SearchDeadlineSystem& system,
                                               const std::vector<const HostProcess*>& engines,
                                               const std::optional<BridgeFinding>& bridge,
-                                              std::vector<LinuxEngineFinding>& findings);
+                                              std::vector<LinuxEngineFinding>& findings,
+                                              std::vector<std::string>& cut);

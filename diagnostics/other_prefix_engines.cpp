@@ -32,11 +32,14 @@ std::optional<std::string> ownServer(SystemApi& system) {
 
 }  // namespace
 
-void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine>& engines,
+void reportOtherPrefixEngines(SearchDeadlineSystem& system,
+                              const std::vector<ForeignEngine>& engines,
                               const std::optional<std::string>& ownPrefix,
                               std::vector<DiagnosticResult>& results,
-                              std::vector<OtherPrefixEngine>& records) {
+                              std::vector<OtherPrefixEngine>& records,
+                              std::vector<std::string>& cut) {
     if (engines.empty()) return;
+    const RefusalWatch shared(system);
     // Quenlark's programs lie side by side: under Wine, beside this one. The native build
     // has no Windows program beside it, so the names stand alone.
     std::string folder;
@@ -51,7 +54,9 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
 
     std::vector<std::string> prefixes;
     std::vector<DiagnosticResult> rows;
+    const bool sharedCut = shared.cut();
     for (const ForeignEngine& engine : engines) {
+        const RefusalWatch watch(system);
         const EngineWine wine = readEngineWine(system, engine.pid, engine.prefix, own, folder);
         const LaunchCommand window = launchCommand(wine, folder + "quenlark.exe");
         // A launcher may keep the program's standard output from the terminal (bottles-cli
@@ -59,15 +64,19 @@ void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine
         const LaunchCommand report = launchCommand(wine, folder + "quenlark-report.exe");
         const std::string reportCommand =
             withArguments(report, "--output " + shellWord(folder + "quenlark-report.txt"));
-        records.push_back({engine.name, engine.pid, engine.prefix, launcherWord(window.launcher),
-                           window.command, reportCommand});
-
         // Each engine named with its game, so that two engines in two prefixes are told apart.
+        const std::string who = engine.name + " (PID " + std::to_string(engine.pid) + ")";
         const std::string named =
-            engine.name + " (PID " + std::to_string(engine.pid) + ") in prefix " + engine.prefix +
+            who + " in prefix " + engine.prefix +
             engineGamePart(system, prefixMachineCfg(system, engine.prefix, engine.program),
                            "its command line names no drive path of its program: " + engine.program,
                            GameNameBytes::CodePage);
+        if (sharedCut || watch.cut()) {
+            cut.push_back(who);
+            continue;
+        }
+        records.push_back({engine.name, engine.pid, engine.prefix, launcherWord(window.launcher),
+                           window.command, reportCommand});
         std::size_t at = 0;
         while (at < prefixes.size() && prefixes[at] != engine.prefix) ++at;
         if (at < prefixes.size()) {

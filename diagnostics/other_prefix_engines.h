@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostic_types.h"
+#include "diagnostics/search_deadline.h"
 #include "platform/system_api.h"
 
 struct ForeignEngine {
@@ -19,11 +20,15 @@ struct ForeignEngine {
 };
 
 // Appends one row per prefix, in the order the engines' prefixes first appear, and one
-// record per engine. `ownPrefix` is this program's prefix, nothing outside Wine.
-void reportOtherPrefixEngines(SystemApi& system, const std::vector<ForeignEngine>& engines,
+// record per engine. `ownPrefix` is this program's prefix, nothing outside Wine. An engine
+// whose reads the search's deadline cut short gets neither: it is named in `cut`, since
+// the command its row would give may be wrong.
+void reportOtherPrefixEngines(SearchDeadlineSystem& system,
+                              const std::vector<ForeignEngine>& engines,
                               const std::optional<std::string>& ownPrefix,
                               std::vector<DiagnosticResult>& results,
-                              std::vector<OtherPrefixEngine>& records);
+                              std::vector<OtherPrefixEngine>& records,
+                              std::vector<std::string>& cut);
 
 // One row for the engines whose prefix is unknown, after the rows of reportOtherPrefixEngines.
 void reportUnknownPrefixEngines(const std::vector<UnknownPrefixEngine>& engines,

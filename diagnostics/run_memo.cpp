@@ -30,7 +30,7 @@ bool RunMemo::operator==(const RunMemo& other) const {
     if (snapshot && !std::ranges::equal(*snapshot, *other.snapshot, sameEntry)) return false;
     return files == other.files && images == other.images &&
            engineDirectory == other.engineDirectory && wideFolders == other.wideFolders &&
-           bridge == other.bridge && hostScan == other.hostScan;
+           bridge == other.bridge && hostScan == other.hostScan && searchTime == other.searchTime;
 }
 
 const std::vector<ProcessEntry>* snapshotOnce(SystemApi& system, RunMemo& memo) {

@@ -15,6 +15,7 @@
 #include "diagnostics/bridge.h"
 #include "diagnostics/host_engine_scan.h"
 #include "diagnostics/process_image.h"
+#include "diagnostics/search_deadline.h"
 #include "platform/system_api.h"
 
 // Whether the run has looked for a bridge, and what it found.
@@ -50,6 +51,8 @@ struct RunMemo {
     // The search of the host's processes, made once: the process check's row and the
     // rows of the search speak of the same findings.
     std::optional<HostScanLookup> hostScan;
+    // The time the search beyond the session has taken, under its one deadline.
+    SearchTime searchTime;
 
     bool operator==(const RunMemo& other) const;
 };

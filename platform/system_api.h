@@ -162,6 +162,9 @@ public:
     virtual bool setEvent(Handle event) = 0;
     virtual bool resetEvent(Handle event) = 0;
     virtual void sleep(std::uint32_t milliseconds) = 0;
+    // A clock in milliseconds that only moves forward (GetTickCount64), for bounding how
+    // long work takes: only the difference of two readings means anything.
+    virtual std::uint64_t nowMs() = 0;
 
     // Text: WideCharToMultiByte(CP_UTF8, 0, text, -1, ...), measured first and then
     // converted. Nothing when the measuring call fails. The result has no trailing zero.

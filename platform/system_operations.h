@@ -23,7 +23,7 @@
 //   ReleasedKey the key is closed, and ERROR_INVALID_HANDLE reports the failure
 //   WaitFailed  WAIT_FAILED
 //   Tells       the call cannot fail: it tells how the last failed call failed (lastError)
-//   Never       the call cannot fail (sleep)
+//   Never       the call cannot fail (sleep, the clock)
 //
 // X(Name, member, Result, (parameters), (arguments), failure)
 #define QUENLARK_SYSTEM_OPERATIONS(X)                                                              \
@@ -81,6 +81,7 @@
     X(SetEvent, setEvent, bool, (Handle event), (event), Empty)                                    \
     X(ResetEvent, resetEvent, bool, (Handle event), (event), Empty)                                \
     X(Sleep, sleep, void, (std::uint32_t milliseconds), (milliseconds), Never)                     \
+    X(NowMs, nowMs, std::uint64_t, (), (), Never)                                                  \
     X(WideToUtf8, wideToUtf8, std::optional<std::string>, (const std::u16string& text), (text),    \
       Empty)                                                                                       \
     X(AnsiToWide, ansiToWide, std::optional<std::u16string>, (const std::string& text), (text),    \

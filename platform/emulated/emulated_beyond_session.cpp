@@ -117,6 +117,10 @@ void EmulatedSystem::addHostLink(const std::string& linkPath, const std::string&
     state_->hostLinks[hostKey(linkPath)] = target;
 }
 
+void EmulatedSystem::setHostReadCostMs(std::uint32_t milliseconds) {
+    state_->hostReadCostMs = milliseconds;
+}
+
 void EmulatedSystem::setOwnProgramHostPath(std::optional<std::string> hostPath) {
     state_->ownProgramHostPath = std::move(hostPath);
 }
@@ -136,6 +140,7 @@ bool EmulatedSystem::hostPathReachable(const std::string& hostPath) const {
 }
 
 std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath) {
+    state_->clock += state_->hostReadCostMs;
     if (!hostPathReachable(hostPath)) return std::nullopt;
     const auto found = state_->hostDirectories.find(hostKey(hostPath));
     if (found == state_->hostDirectories.end()) return std::nullopt;
@@ -144,6 +149,7 @@ std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath
 
 std::optional<HostFileRead> EmulatedSystem::hostReadFile(const std::string& hostPath,
                                                          std::size_t maxBytes) {
+    state_->clock += state_->hostReadCostMs;
     if (!hostPathReachable(hostPath)) return std::nullopt;
     const auto found = state_->hostFiles.find(hostKey(hostPath));
     if (found == state_->hostFiles.end()) return std::nullopt;
@@ -152,6 +158,7 @@ std::optional<HostFileRead> EmulatedSystem::hostReadFile(const std::string& host
 
 std::optional<std::vector<std::string>> EmulatedSystem::hostListFolder(
     const std::string& hostPath) {
+    state_->clock += state_->hostReadCostMs;
     if (!hostPathReachable(hostPath)) return std::nullopt;
     const std::string folder = hostKey(hostPath);
     if (folder.empty() || state_->hostFiles.contains(folder)) return std::nullopt;
@@ -175,6 +182,7 @@ std::optional<std::vector<std::string>> EmulatedSystem::hostListFolder(
 }
 
 std::optional<std::string> EmulatedSystem::hostLinkTarget(const std::string& hostPath) {
+    state_->clock += state_->hostReadCostMs;
     if (!hostPathReachable(hostPath)) return std::nullopt;
     std::string path = hostKey(hostPath);
     if (path.empty()) return std::nullopt;

@@ -274,6 +274,10 @@ void EmulatedSystem::sleep(std::uint32_t milliseconds) {
     state_->clock += milliseconds;
 }
 
+std::uint64_t EmulatedSystem::nowMs() {
+    return state_->clock;
+}
+
 // ---- The session's state: objects ----
 
 Handle EmulatedSystem::State::addHandle(KernelHandle entry) {

@@ -128,6 +128,7 @@ struct EmulatedSystem::State {
     std::map<TcpTarget, std::vector<std::string>> tcpRequests;
     bool ipv6Reachable = true;
     std::uint64_t clock = 0;
+    std::uint32_t hostReadCostMs = 0;  // what each read of a host path moves the clock on by
 
     std::uint32_t lastError = 0;  // what GetLastError would say after the latest failed open
 

@@ -174,6 +174,10 @@ public:
     // A symbolic link on the host: `linkPath` (or a path below it) leads to `target`. A
     // link's target may be relative to the link's folder, and may itself be a link.
     void addHostLink(const std::string& linkPath, const std::string& target);
+    // How long each read of a host path (its identity, a file, a folder, a link) takes:
+    // the clock moves on by it. None by default; under Wine each goes through the Z:
+    // drive to the wineserver, and a busy host makes them slow.
+    void setHostReadCostMs(std::uint32_t milliseconds);
     // This program's own file as a host path (ownProgramHostPath); nothing by default.
     void setOwnProgramHostPath(std::optional<std::string> hostPath);
     // What a connection to the target's address and port reaches, and how it takes one
@@ -244,6 +248,7 @@ public:
     bool setEvent(Handle event) override;
     bool resetEvent(Handle event) override;
     void sleep(std::uint32_t milliseconds) override;
+    std::uint64_t nowMs() override;
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::u16string> ansiToWideStrict(const std::string& text) override;

@@ -22,7 +22,8 @@
 //
 // Named objects: none exist, so every open returns Null and leaves ERROR_FILE_NOT_FOUND
 // as the last error; with no view ever mapped, the copies out of and into a view fail;
-// the waits on anything return WAIT_FAILED and the signals fail. Sleep is a real sleep.
+// the waits on anything return WAIT_FAILED and the signals fail. Sleep is a real sleep,
+// and the clock is the steady one.
 //
 // The last error is kept per system, not per thread: it answers for the latest failed
 // open made through this object.
@@ -74,6 +75,7 @@ public:
     bool setEvent(Handle event) override;
     bool resetEvent(Handle event) override;
     void sleep(std::uint32_t milliseconds) override;
+    std::uint64_t nowMs() override;
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::u16string> ansiToWideStrict(const std::string& text) override;

@@ -107,3 +107,7 @@ bool Win32System::resetEvent(Handle event) {
 void Win32System::sleep(std::uint32_t milliseconds) {
     Sleep(milliseconds);
 }
+
+std::uint64_t Win32System::nowMs() {
+    return GetTickCount64();
+}

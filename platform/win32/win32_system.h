@@ -41,6 +41,7 @@ public:
     bool setEvent(Handle event) override;
     bool resetEvent(Handle event) override;
     void sleep(std::uint32_t milliseconds) override;
+    std::uint64_t nowMs() override;
     std::optional<std::string> wideToUtf8(const std::u16string& text) override;
     std::optional<std::u16string> ansiToWide(const std::string& text) override;
     std::optional<std::u16string> ansiToWideStrict(const std::string& text) override;

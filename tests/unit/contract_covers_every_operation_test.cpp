@@ -16,9 +16,7 @@
 namespace {
 
 // The operations whose contract lies elsewhere, and where.
-const std::map<std::string, std::string> kElsewhere = {
-    {"sleep", "the seam shows no clock, so what a sleep did cannot be read back through it"},
-};
+const std::map<std::string, std::string> kElsewhere = {};
 
 std::string contractSources() {
     std::string all;
