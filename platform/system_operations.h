@@ -24,6 +24,8 @@
 //   WaitFailed  WAIT_FAILED
 //   Tells       the call cannot fail: it tells how the last failed call failed (lastError)
 //   Never       the call cannot fail (sleep, the clock)
+//   Alongside   the exchanges give no answers, and the work meant to run alongside them
+//               runs all the same
 //
 // X(Name, member, Result, (parameters), (arguments), failure)
 #define QUENLARK_SYSTEM_OPERATIONS(X)                                                              \
@@ -110,7 +112,11 @@
     X(TcpExchanges, tcpExchanges, std::vector<TcpExchange>,                                        \
       (std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,       \
        std::uint32_t timeoutMs),                                                                   \
-      (targets, request, maxReply, timeoutMs), Empty)
+      (targets, request, maxReply, timeoutMs), Empty)                                              \
+    X(TcpExchangesAlongside, tcpExchangesAlongside, std::vector<TcpExchange>,                      \
+      (std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,       \
+       std::uint32_t timeoutMs, const std::function<void()>& alongside),                           \
+      (targets, request, maxReply, timeoutMs, alongside), Alongside)
 
 // Every operation of the seam, in the table's order.
 enum class SystemOperation {
@@ -130,7 +136,8 @@ enum class OperationFailure {
     ReleasedKey,
     WaitFailed,
     Tells,
-    Never
+    Never,
+    Alongside
 };
 
 struct OperationRow {

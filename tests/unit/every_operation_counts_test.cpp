@@ -12,6 +12,7 @@
 
 #include "cli/report_file.h"
 #include "diagnostics/diagnostic_runner.h"
+#include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
 #include "tests/support/healthy_session.h"
@@ -138,6 +139,24 @@ void beyondTheSession(EmulatedSystem& system) {
     system.listenOnTcp(20001, {EmulatedSystem::TcpPeer::Behaviour::Answer, "DiagnosticTest", 0});
 }
 
+// The same, with CAOSProxy's inverter hosting the bridge CPXSHM in this session: the
+// bridge's exchange runs alongside lc2e's.
+void beyondTheSessionWithABridge(EmulatedSystem& system) {
+    beyondTheSession(system);
+    EngineSetup inverter;
+    inverter.gameName = "CPXSHM";
+    inverter.exeName = u"cpxinvrt.exe";
+    inverter.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
+    inverter.handler = [](const std::string&) {
+        EngineReply reply;
+        reply.data = std::string("DiagnosticTest\0", 15);
+        return reply;
+    };
+    system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
+                             "CPXSHM");
+    installEngine(system, inverter);
+}
+
 struct WholeRun {
     const char* name;
     void (*install)(EmulatedSystem&);
@@ -150,6 +169,7 @@ const WholeRun kRuns[] = {
     {"a result event left signalled", staleResultEvent, report},
     {"a game outside the code page", outsideTheCodePage, report},
     {"engines beyond the session", beyondTheSession, report},
+    {"lc2e and its bridge", beyondTheSessionWithABridge, report},
     {"a report written to a file", reportFolder, reportToFile},
     {"a report file where a folder stands", folderInTheWay, reportToFile},
 };

@@ -1,0 +1,146 @@
+// How long a run can keep the window from answering, by what it waits for: 10 s for an
+// engine in this session (the connection test's mutex and reply, 5 s each), and beyond
+// the session 2 s of reading the host and then 10 s for a bridge's exchange, lc2e's 5 s
+// running alongside it: 12 s. On the model every wait here takes its whole time-out, so
+// each run lasts the longest it can.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "diagnostics/diagnostic_runner.h"
+#include "diagnostics/search_deadline.h"
+#include "platform/emulated/emulated_engine.h"
+#include "platform/emulated/emulated_system.h"
+#include "platform/forwarding_system.h"
+#include "tests/support/healthy_session.h"
+#include "tests/unit/tcp_table_lines.h"
+
+namespace {
+
+constexpr std::uint64_t kExchangeWaitMs = 5000;
+
+// Every wait with a time-out takes all of it and only then ends as it would have: a mutex
+// is taken, a reply comes, at the last moment.
+class WholeTimeOuts : public ForwardingSystem {
+public:
+    explicit WholeTimeOuts(EmulatedSystem& system) : ForwardingSystem(system), model_(system) {}
+    std::uint32_t waitForSingleObject(Handle handle, std::uint32_t timeoutMs) override {
+        model_.sleep(timeoutMs);
+        return ForwardingSystem::waitForSingleObject(handle, 0);
+    }
+    std::uint32_t waitForMultipleObjects(std::span<const Handle> handles, bool waitAll,
+                                         std::uint32_t timeoutMs) override {
+        model_.sleep(timeoutMs);
+        return ForwardingSystem::waitForMultipleObjects(handles, waitAll, 0);
+    }
+
+private:
+    EmulatedSystem& model_;
+};
+
+// One read of the host that takes `ms`.
+class SlowRead : public WholeTimeOuts {
+public:
+    SlowRead(EmulatedSystem& system, std::string path, std::uint32_t ms)
+        : WholeTimeOuts(system), model_(system), path_(std::move(path)), ms_(ms) {}
+    std::optional<HostFileRead> hostReadFile(const std::string& hostPath,
+                                             std::size_t maxBytes) override {
+        std::optional<HostFileRead> read = WholeTimeOuts::hostReadFile(hostPath, maxBytes);
+        if (hostPath == path_) model_.sleep(ms_);
+        return read;
+    }
+
+private:
+    EmulatedSystem& model_;
+    std::string path_;
+    std::uint32_t ms_;
+};
+
+// Under Wine, nothing in this session but CAOSProxy's inverter, which hosts the bridge
+// CPXSHM and answers; on the host an lc2e that never answers on its own port.
+void lc2eAndItsBridge(EmulatedSystem& system) {
+    system.setWineVersion("8.0");
+    system.setOwnWinePrefix("/home/player/.wine");
+    system.setHostViewReadable(true);
+    system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
+    EmulatedSystem::HostProcessSetup lc2e;
+    lc2e.pid = 4242;
+    lc2e.argv0 = "/opt/creatures/lc2e";
+    lc2e.environment = {{"HOME", "/home/player"}};
+    lc2e.sockets = {555};
+    system.addHostProcess(lc2e);
+    system.addHostFile("/opt/creatures/machine.cfg", "\"Game Name\" \"Docking Station\"\n");
+    system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", "4E21", 555));
+    system.addHostFile("/home/player/.creaturesengine/port", "20001\n");
+    system.listenOnTcp(20001, {EmulatedSystem::TcpPeer::Behaviour::Silent, "", 0});
+
+    EngineSetup inverter;
+    inverter.gameName = "CPXSHM";
+    inverter.exeName = u"cpxinvrt.exe";
+    inverter.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
+    inverter.handler = [](const std::string&) {
+        EngineReply reply;
+        reply.data = std::string("DiagnosticTest\0", 15);
+        return reply;
+    };
+    system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
+                             "CPXSHM");
+    installEngine(system, inverter);
+}
+
+std::string detailsOf(const DiagnosticRunner& runner, const std::string& testName) {
+    for (const DiagnosticResult& row : runner.results) {
+        if (row.testName == testName) return row.details;
+    }
+    return "(no row)";
+}
+
+TEST(RunTimeBound, AnEngineInThisSessionHoldsARunForTenSecondsAtMost) {
+    EmulatedSystem system;
+    installHealthySession(system);
+    WholeTimeOuts slow(system);
+    DiagnosticRunner runner(slow);
+    runner.runAll();
+    EXPECT_EQ(detailsOf(runner, "Connection Test"), "Successfully executed test command");
+    EXPECT_EQ(system.clockMs(), 2 * kExchangeWaitMs);
+}
+
+// The search reads until just before its deadline (lc2e's machine.cfg, its last read,
+// takes `readMs`), then the bridge's exchange takes both its waits whole while lc2e's
+// exchange waits its 5 s alongside.
+TEST(RunTimeBound, BeyondTheSessionARunLastsTheSearchAndTheBridgesTwoWaitsAtMost) {
+    for (const std::uint32_t readMs : {0u, 1999u}) {
+        SCOPED_TRACE(readMs);
+        EmulatedSystem system;
+        lc2eAndItsBridge(system);
+        SlowRead slow(system, "/opt/creatures/machine.cfg", readMs);
+        DiagnosticRunner runner(slow);
+        runner.runAll();
+        EXPECT_EQ(detailsOf(runner, "Linux Engine (lc2e)"),
+                  "lc2e (PID 4242): no answer on port 20001 within 5000 ms; it runs Docking "
+                  "Station");
+        EXPECT_EQ(detailsOf(runner, "Connection Through Bridge"),
+                  "CPXSHM, the block names PID " + std::to_string(runner.bridge->hostPid) +
+                      " (cpxinvrt.exe), answered: DiagnosticTest");
+        EXPECT_EQ(detailsOf(runner, "Search Beyond the Session"), "(no row)");
+        EXPECT_EQ(system.clockMs(), readMs + 2 * kExchangeWaitMs);
+        EXPECT_LE(system.clockMs(), kSearchDeadlineMs + 2 * kExchangeWaitMs);
+    }
+}
+
+// A bridge whose mutex another program holds and an lc2e that never answers: 5 s in all,
+// where one after the other they took 10.
+TEST(RunTimeBound, AHeldBridgeMutexAndASilentLc2eWaitTogether) {
+    EmulatedSystem system;
+    lc2eAndItsBridge(system);
+    system.createMutex("CPXSHM_mutex", system.addProcess({u"holder.exe", "C:\\holder.exe"}));
+    DiagnosticRunner runner(system);
+    runner.runAll();
+    EXPECT_EQ(detailsOf(runner, "Linux Engine (lc2e)"),
+              "lc2e (PID 4242): no answer on port 20001 within 5000 ms; it runs Docking Station");
+    EXPECT_EQ(detailsOf(runner, "Connection Through Bridge").substr(0, 7), "CPXSHM,");
+    EXPECT_EQ(system.clockMs(), kExchangeWaitMs);
+}
+
+}  // namespace
