@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,24 +23,13 @@
 #include "support/registry_sandbox.h"
 #include "tests/support/check_rows.h"
 #include "tests/support/host_filter_system.h"
-#include "tests/support/linux_engine_texts.h"
+#include "tests/support/lc2e_scenarios.h"
 
 namespace {
 
-const std::string kRequest = "outs \"DiagnosticTest\"\nrscr\n";
 // The peer under a name that no search for lc2e takes for the engine: on this shared
 // machine another tool's search would otherwise send it CAOS too.
 const std::string kPeerName = "caos-peer";
-
-// True when the log holds one or more requests, each of them exactly ours. A peer named
-// lc2e may also be asked by another tool's search on this machine, the same way.
-bool onlyOurRequests(const std::string& log) {
-    if (log.empty() || log.size() % kRequest.size() != 0) return false;
-    for (std::size_t at = 0; at < log.size(); at += kRequest.size()) {
-        if (log.compare(at, kRequest.size(), kRequest) != 0) return false;
-    }
-    return true;
-}
 
 std::vector<DiagnosticResult> scanFor(const std::string& folder) {
     Win32System windows;
@@ -161,103 +149,14 @@ TEST(Win32SystemHost, ALinkLeadsWhereTheHostResolvesIt) {
 
 // ---- The Linux engine ----
 
-// What each lc2e row ends with: the game of the machine.cfg beside the peer.
-const std::string kGame = "; it runs Docking Station";
-
-TEST(HostEnginesUnderWine, Lc2eAnswersOverTcpAndGetsItsWarning) {
-    HostLc2ePeer peer({});
-    ASSERT_TRUE(peer.ready());
-    const std::vector<DiagnosticResult> expected = {
-        {"Linux Engine (lc2e)",
-         "lc2e (PID " + std::to_string(peer.pid()) + ") answered on port " +
-             std::to_string(peer.port()) + kGame,
-         DiagnosticStatus::Warn, DiagnosticCategory::Process, lc2eAdviceFor(peer.port())}};
-    EXPECT_EQ(scanFor(peer.folder()), expected);
-    EXPECT_TRUE(onlyOurRequests(peer.requests())) << peer.requests();
-}
-
-TEST(HostEnginesUnderWine, Lc2eWithABadPortFileGetsNoCaos) {
-    HostLc2ePeer peer({"--port-file", "20001 or so"});
-    ASSERT_TRUE(peer.ready());
-    const std::vector<DiagnosticResult> rows = scanFor(peer.folder());
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].details, "lc2e (PID " + std::to_string(peer.pid()) + "): " + peer.home() +
-                                   "/.creaturesengine/port holds no valid port" + kGame);
-    EXPECT_EQ(rows[0].status, DiagnosticStatus::Fail);
-    EXPECT_EQ(peer.requests(), "");
-}
-
-// lc2e on [::] with IPV6_V6ONLY and another program on 127.0.0.1 at the same port: the
-// CAOS goes to [::1], and the other program is not even connected to.
-TEST(HostEnginesUnderWine, AProgramOnTheOtherAddressOfLc2esPortIsNotConnectedTo) {
-    std::unique_ptr<HostLc2ePeer> other;
-    std::unique_ptr<HostLc2ePeer> engine;
-    int firstPort = 20001;
-    for (int attempt = 0; attempt < 20 && !engine; ++attempt) {
-        other = std::make_unique<HostLc2ePeer>(
-            std::vector<std::string>{"--no-port-file", "--first-port", std::to_string(firstPort)},
-            "other-program");
-        ASSERT_TRUE(other->ready());
-        engine = std::make_unique<HostLc2ePeer>(std::vector<std::string>{
-            "--address", "::", "--v6only", "--first-port", std::to_string(other->port())});
-        ASSERT_TRUE(engine->ready());
-        if (engine->port() != other->port()) {
-            firstPort = engine->port();
-            engine.reset();
-        }
-    }
-    ASSERT_TRUE(engine);
-
-    const std::vector<DiagnosticResult> expected = {
-        {"Linux Engine (lc2e)",
-         "lc2e (PID " + std::to_string(engine->pid()) + ") answered on port " +
-             std::to_string(engine->port()) + kGame,
-         DiagnosticStatus::Warn, DiagnosticCategory::Process, lc2eAdviceFor(engine->port())}};
-    EXPECT_EQ(scanFor(engine->folder()), expected);
-    EXPECT_TRUE(onlyOurRequests(engine->requests())) << engine->requests();
-    EXPECT_EQ(other->connections(), 0u);
-    EXPECT_EQ(other->requests(), "");
-}
-
-// Ten lc2e that never answer: ten rows in one report, and the report within 8 s, since
-// their exchanges share the one time-out of 5000 ms.
-TEST(HostEnginesUnderWine, TenSilentLc2eGiveTenRowsInOneReportWithinEightSeconds) {
-    std::vector<std::unique_ptr<HostLc2ePeer>> engines;
-    std::vector<std::string> folders;
-    for (int i = 0; i < 10; ++i) {
-        engines.push_back(
-            std::make_unique<HostLc2ePeer>(std::vector<std::string>{"--mode", "silent"}));
-        ASSERT_TRUE(engines.back()->ready());
-        folders.push_back(engines.back()->folder() + "/");
-    }
-    Win32System windows;
-    HostFilterSystem system(windows, folders);
-    DiagnosticRunner runner(system);
-
-    const ULONGLONG start = GetTickCount64();
-    runner.runAll();
-    const std::string report = runner.generateReport();
-    const ULONGLONG took = GetTickCount64() - start;
-
-    std::vector<std::string> rows;
-    for (const DiagnosticResult& row : runner.results) {
-        if (row.testName == "Linux Engine (lc2e)") rows.push_back(row.details);
-    }
-    std::vector<std::string> expected;
-    for (const auto& engine : engines) {
-        expected.push_back("lc2e (PID " + std::to_string(engine->pid()) + "): no answer on port " +
-                           std::to_string(engine->port()) + " within 5000 ms" + kGame);
-    }
-    std::sort(rows.begin(), rows.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(rows, expected);
-    EXPECT_GE(took, 5000u);
-    EXPECT_LT(took, 8000u);
-    RecordProperty("ten_silent_lc2e_report_ms", static_cast<int>(took));
-    for (const std::string& details : expected) {
-        EXPECT_NE(report.find(details), std::string::npos) << details;
-    }
-}
+// The Linux engine's scenarios, on the host's /proc and TCP through Z:.
+struct WineSide {
+    using Peer = HostLc2ePeer;
+    using System = Win32System;
+    static constexpr const char* kName = "Win32System";
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(HostEnginesUnderWine, Lc2eScenario, ::testing::Types<WineSide>,
+                               Lc2eSideName);
 
 // ---- Another prefix ----
 
