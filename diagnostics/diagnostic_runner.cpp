@@ -4,18 +4,10 @@
 
 namespace {
 
-// Later checks read what earlier ones found, so the order is binding.
 constexpr DiagnosticRunner::NamedCheck kChecks[] = {
-    {"checkPlatform", &DiagnosticRunner::checkPlatform},
-    {"checkEngineProcesses", &DiagnosticRunner::checkEngineProcesses},
-    // Its rows quote the host: prefixes, HOME folders, what lc2e answered.
-    {"checkHostEngines", &DiagnosticRunner::checkHostEngines, TextKind::Host},
-    {"detectRunningGame", &DiagnosticRunner::detectRunningGame},
-    {"checkDefaultGame", &DiagnosticRunner::checkDefaultGame},
-    {"analyzeRegistryMismatches", &DiagnosticRunner::analyzeRegistryMismatches},
-    {"checkSharedMemory", &DiagnosticRunner::checkSharedMemory},
-    {"checkConnection", &DiagnosticRunner::checkConnection},
-    {"checkBridge", &DiagnosticRunner::checkBridge},
+#define QUENLARK_CHECK_ROW(member, rows) {#member, &DiagnosticRunner::member, TextKind::rows},
+    QUENLARK_CHECKS(QUENLARK_CHECK_ROW)
+#undef QUENLARK_CHECK_ROW
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The diagnostic state of one run and the object that runs every check in its fixed
-// order. Each check is a member defined in a file of its own beside this one, and has one
-// row in the table that checks() returns.
+// order. Each check is a member defined in a file of its own beside this one, declared by
+// its one row in the table of check_table.h, which checks() returns.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "diagnostics/beyond_session_search.h"
 #include "diagnostics/bridge.h"
+#include "diagnostics/check_table.h"
 #include "diagnostics/diagnostic_types.h"
 #include "diagnostics/host_engine_scan.h"
 #include "diagnostics/runner_state.h"
@@ -46,17 +47,12 @@ public:
     RunnerState& state() { return *this; }
     const RunnerState& state() const { return *this; }
 
-    // The checks. Public so tests can drive one check over a state they set up; the tool
-    // itself calls them only through runAll.
-    void checkPlatform();
-    void checkEngineProcesses();
-    void checkHostEngines();
-    void detectRunningGame();
-    void checkDefaultGame();
-    void analyzeRegistryMismatches();
-    void checkSharedMemory();
-    void checkConnection();
-    void checkBridge();
+    // The checks, one member for each row of the table in check_table.h, each defined in a
+    // file of its own. Public so tests can drive one check over a state they set up; the
+    // tool itself calls them only through runAll.
+#define QUENLARK_DECLARE_CHECK(member, rows) void member();
+    QUENLARK_CHECKS(QUENLARK_DECLARE_CHECK)
+#undef QUENLARK_DECLARE_CHECK
 
 private:
     // The run's search of the host, or nothing when this runner does not search.
