@@ -59,8 +59,10 @@ DiagnosticResult badPortFile(const std::string& who, const std::string& path) {
     return failed(who + ": " + path + " holds no valid port");
 }
 
-DiagnosticResult unreadablePortFile(const std::string& who, const std::string& path) {
-    return failed(who + ": " + path + " is there but cannot be read by this tool");
+DiagnosticResult unreadablePortFile(const std::string& who, const std::string& path,
+                                    const std::optional<std::string>& owner) {
+    return failed(who + ": " + path + " is there but cannot be read by this tool" +
+                  (owner ? " (" + *owner + ")" : std::string()));
 }
 
 DiagnosticResult notItsOwnSocket(const std::string& who, std::uint16_t port) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "diagnostics/diagnostic_types.h"
@@ -21,7 +22,9 @@ DiagnosticResult ended(const std::string& who);
 DiagnosticResult environmentTooLong(const std::string& who);
 DiagnosticResult noPortFile(const std::string& who, const std::string& home);
 DiagnosticResult badPortFile(const std::string& who, const std::string& path);
-DiagnosticResult unreadablePortFile(const std::string& who, const std::string& path);
+// `owner` says who owns the file and its mode, where the host tells them.
+DiagnosticResult unreadablePortFile(const std::string& who, const std::string& path,
+                                    const std::optional<std::string>& owner);
 DiagnosticResult notItsOwnSocket(const std::string& who, std::uint16_t port);
 DiagnosticResult sharedPort(const std::string& who, std::uint16_t port);
 

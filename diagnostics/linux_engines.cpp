@@ -7,6 +7,7 @@
 
 #include "diagnostics/code_page_text.h"
 #include "diagnostics/engine_game.h"
+#include "diagnostics/host_users.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/lc2e_rows.h"
 #include "diagnostics/linux_engine_advice.h"
@@ -109,7 +110,8 @@ public:
             probe.row = lc2e_rows::badPortFile(who, *badFile_);
             probe.finding.outcome = LinuxEngineOutcome::InvalidPortFile;
         } else if (unreadableFile_) {
-            probe.row = lc2e_rows::unreadablePortFile(who, *unreadableFile_);
+            probe.row = lc2e_rows::unreadablePortFile(who, *unreadableFile_,
+                                                      hostFileOwnerText(system_, *unreadableFile_));
             probe.finding.outcome = LinuxEngineOutcome::UnreadablePortFile;
         } else {
             probe.row = lc2e_rows::noPortFile(who, homePath);

@@ -26,6 +26,11 @@ std::optional<HostFileId> SearchDeadlineSystem::hostFileId(const std::string& ho
     return ForwardingSystem::hostFileId(hostPath);
 }
 
+std::optional<HostFileOwner> SearchDeadlineSystem::hostFileOwner(const std::string& hostPath) {
+    if (!mayRead()) return std::nullopt;
+    return ForwardingSystem::hostFileOwner(hostPath);
+}
+
 std::optional<HostFileRead> SearchDeadlineSystem::hostReadFile(const std::string& hostPath,
                                                                std::size_t maxBytes) {
     if (!mayRead()) return std::nullopt;

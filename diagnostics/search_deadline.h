@@ -47,6 +47,7 @@ public:
     std::size_t refusedReads() const { return time_.refusedReads; }
 
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
+    std::optional<HostFileOwner> hostFileOwner(const std::string& hostPath) override;
     std::optional<HostFileRead> hostReadFile(const std::string& hostPath,
                                              std::size_t maxBytes) override;
     std::optional<std::vector<std::string>> hostListFolder(const std::string& hostPath) override;

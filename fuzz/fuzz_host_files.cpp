@@ -1,5 +1,5 @@
 // The host's files that the search beyond the session reads, as any bytes: a port file,
-// a user.cfg, a process's environment, command line and status, an fdinfo entry, the
+// a user.cfg, /etc/passwd, a process's environment, command line and status, an fdinfo entry, the
 // kernel's TCP tables, a bottle.yml and a Flatpak's keyfile. Every parser must take them
 // without a crash, and what each gives must be what its input holds; shown in a row, such
 // text starts no line of its own.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/host_proc.h"
+#include "diagnostics/host_users.h"
 #include "diagnostics/launcher_files.h"
 #include "diagnostics/lc2e_port.h"
 #include "diagnostics/loopback_listeners.h"
@@ -48,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(argument->find('\0') == std::string::npos);
     }
     (void)fdinfoInode(text);
+    // A user's name stands at the start of a line of the passwd text, before a colon.
+    if (const std::optional<std::string> user =
+            passwdUserName(text, static_cast<std::uint32_t>(name.size()))) {
+        FUZZ_CHECK(!user->empty() && user->find(':') == std::string::npos);
+        FUZZ_CHECK(text.starts_with(*user + ":") ||
+                   text.find("\n" + *user + ":") != std::string::npos);
+    }
 
     const BottleName bottle = bottleConfigName(read);
     FUZZ_CHECK(bottle.name.has_value() != !bottle.fault.empty());

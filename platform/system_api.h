@@ -52,6 +52,14 @@ struct HostFileId {
     bool operator==(const HostFileId&) const = default;
 };
 
+// Who owns a host file and who may do what with it, as stat tells them.
+struct HostFileOwner {
+    std::uint32_t uid = 0;
+    std::uint32_t mode = 0;  // the permission bits (st_mode & 07777)
+
+    bool operator==(const HostFileOwner&) const = default;
+};
+
 // Where a TCP exchange connects: the loopback address of one family, and a port.
 enum class LoopbackAddress {
     Ipv4,  // 127.0.0.1
@@ -205,6 +213,10 @@ public:
     // or nothing when it cannot be reached or is something else (a socket, a pipe, a
     // device): a descriptor's link in /proc/PID/fd that has one leads to a file.
     virtual std::optional<HostFileId> hostFileId(const std::string& hostPath) = 0;
+    // The owner and permission bits of a host file or folder (an absolute host path, links
+    // followed). Nothing when they cannot be told: Wine's Z: drive shows Windows neither a
+    // Unix owner nor a mode, and real Windows has no host.
+    virtual std::optional<HostFileOwner> hostFileOwner(const std::string& hostPath) = 0;
     // The first `maxBytes` bytes of a host file (an absolute host path), and whether it
     // holds more; nothing when it cannot be read or is not a regular file (a folder, a
     // pipe, a device is never read). The files of /proc count as regular files.

@@ -102,6 +102,8 @@
     X(OwnWinePrefix, ownWinePrefix, std::optional<std::string>, (), (), Empty)                     \
     X(HostFileId, hostFileId, std::optional<HostFileId>, (const std::string& hostPath),            \
       (hostPath), Empty)                                                                           \
+    X(HostFileOwner, hostFileOwner, std::optional<HostFileOwner>, (const std::string& hostPath),   \
+      (hostPath), Empty)                                                                           \
     X(HostReadFile, hostReadFile, std::optional<HostFileRead>,                                     \
       (const std::string& hostPath, std::size_t maxBytes), (hostPath, maxBytes), Empty)            \
     X(HostListFolder, hostListFolder, std::optional<std::vector<std::string>>,                     \

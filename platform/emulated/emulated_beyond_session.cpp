@@ -117,6 +117,10 @@ void EmulatedSystem::addHostLink(const std::string& linkPath, const std::string&
     state_->hostLinks[hostKey(linkPath)] = target;
 }
 
+void EmulatedSystem::setHostFileOwner(const std::string& hostPath, HostFileOwner owner) {
+    state_->hostOwners[hostKey(hostPath)] = owner;
+}
+
 void EmulatedSystem::setHostReadCostMs(std::uint32_t milliseconds) {
     state_->hostReadCostMs = milliseconds;
 }
@@ -144,6 +148,14 @@ std::optional<HostFileId> EmulatedSystem::hostFileId(const std::string& hostPath
     if (!hostPathReachable(hostPath)) return std::nullopt;
     const auto found = state_->hostDirectories.find(hostKey(hostPath));
     if (found == state_->hostDirectories.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<HostFileOwner> EmulatedSystem::hostFileOwner(const std::string& hostPath) {
+    state_->clock += state_->hostReadCostMs;
+    if (!hostPathReachable(hostPath)) return std::nullopt;
+    const auto found = state_->hostOwners.find(hostKey(hostPath));
+    if (found == state_->hostOwners.end()) return std::nullopt;
     return found->second;
 }
 

@@ -122,6 +122,7 @@ struct EmulatedSystem::State {
     std::set<std::string>
         hostDanglingLinks;  // names that lead nowhere that opens (a socket's link)
     std::map<std::string, HostFileId> hostDirectories;
+    std::map<std::string, HostFileOwner> hostOwners;
     std::map<std::string, std::string> hostLinks;  // link path -> its target as written
     std::optional<std::string> ownProgramHostPath;
     std::map<TcpTarget, TcpPeer> tcpPeers;

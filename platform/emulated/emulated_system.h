@@ -174,6 +174,9 @@ public:
     // A symbolic link on the host: `linkPath` (or a path below it) leads to `target`. A
     // link's target may be relative to the link's folder, and may itself be a link.
     void addHostLink(const std::string& linkPath, const std::string& target);
+    // Who owns a host path and its permission bits (hostFileOwner), as a native host tells
+    // them. None by default; Wine tells none, so a test of Wine sets none.
+    void setHostFileOwner(const std::string& hostPath, HostFileOwner owner);
     // How long each read of a host path (its identity, a file, a folder, a link) takes:
     // the clock moves on by it. None by default; under Wine each goes through the Z:
     // drive to the wineserver, and a busy host makes them slow.
@@ -260,6 +263,7 @@ public:
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
+    std::optional<HostFileOwner> hostFileOwner(const std::string& hostPath) override;
     std::optional<HostFileRead> hostReadFile(const std::string& hostPath,
                                              std::size_t maxBytes) override;
     std::optional<std::vector<std::string>> hostListFolder(const std::string& hostPath) override;

@@ -30,6 +30,14 @@ std::optional<HostFileId> HostSystem::hostFileId(const std::string& hostPath) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+std::optional<HostFileOwner> HostSystem::hostFileOwner(const std::string& hostPath) {
+    if (!hostPath.starts_with('/')) return std::nullopt;
+    struct stat status {};
+    if (::stat(hostPath.c_str(), &status) != 0) return std::nullopt;
+    return HostFileOwner{static_cast<std::uint32_t>(status.st_uid),
+                         static_cast<std::uint32_t>(status.st_mode) & 07777u};
+}
+
 std::optional<HostFileRead> HostSystem::hostReadFile(const std::string& hostPath,
                                                      std::size_t maxBytes) {
     if (!hostPath.starts_with('/')) return std::nullopt;

@@ -87,6 +87,7 @@ public:
     std::optional<std::string> wineVersion() override;
     std::optional<std::string> ownWinePrefix() override;
     std::optional<HostFileId> hostFileId(const std::string& hostPath) override;
+    std::optional<HostFileOwner> hostFileOwner(const std::string& hostPath) override;
     std::optional<HostFileRead> hostReadFile(const std::string& hostPath,
                                              std::size_t maxBytes) override;
     std::optional<std::vector<std::string>> hostListFolder(const std::string& hostPath) override;

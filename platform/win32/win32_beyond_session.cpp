@@ -183,6 +183,12 @@ private:
 // Wine gives a host file's device as the volume serial number and its inode as the
 // file id. Only files and folders (disk objects) have one: a socket's link in /proc/PID/fd
 // does not open, and a pipe or a device is not a disk object.
+// Wine's Z: drive gives Windows no Unix owner or mode: a file there has a security
+// descriptor that Wine makes up, whoever owns it.
+std::optional<HostFileOwner> Win32System::hostFileOwner(const std::string&) {
+    return std::nullopt;
+}
+
 std::optional<HostFileId> Win32System::hostFileId(const std::string& hostPath) {
     if (!wineVersion()) return std::nullopt;
     const OpenedHostPath file(throughZ(hostPath));

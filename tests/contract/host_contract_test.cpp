@@ -14,6 +14,9 @@
 
 #include "implementations.h"
 #if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host_fixture.h"
 #endif
 
@@ -92,6 +95,31 @@ TYPED_TEST(HostContract, ADirectoryIsKnownByWhatItIsNotHowItIsSpelled) {
     EXPECT_NE(this->system().hostFileId(other), id);
     EXPECT_TRUE(this->system().hostFileId(other).has_value());
     EXPECT_EQ(this->system().hostFileId(one + "/absent"), std::nullopt);
+}
+
+// Who owns a host file and its mode: the host tells them; through Wine's Z: drive neither
+// can be told, whoever owns the file, and real Windows has no host.
+TYPED_TEST(HostContract, AFilesOwnerAndModeAreToldOnlyByTheHostItself) {
+    if (!this->fixture.hasHost()) {
+        EXPECT_EQ(this->system().hostFileOwner("/tmp"), std::nullopt);
+        return;
+    }
+    const std::string directory = this->fixture.hostDirectory();
+    const std::string port = directory + "/port";
+    this->fixture.writeHostFile(port, "20001\n");
+    std::optional<HostFileOwner> expected;
+#if !defined(_WIN32)
+    if constexpr (std::is_same_v<TypeParam, HostFixture>) {
+        ASSERT_EQ(::chmod(port.c_str(), 0), 0);
+        expected = HostFileOwner{static_cast<std::uint32_t>(::getuid()), 0};
+    }
+#endif
+    if constexpr (std::is_same_v<TypeParam, EmulatedFixture>) {
+        this->fixture.model().setHostFileOwner(port, {1000, 0});
+        expected = HostFileOwner{1000, 0};
+    }
+    EXPECT_EQ(this->system().hostFileOwner(port), expected);
+    EXPECT_EQ(this->system().hostFileOwner(directory + "/absent"), std::nullopt);
 }
 
 // Wine says which version it is ("8.0", "9.0-rc1") and which prefix this process runs in,

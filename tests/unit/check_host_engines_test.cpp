@@ -1176,6 +1176,39 @@ TEST(CheckHostEngines, AnUnreadablePortFileAndAnEngineThatEndedAreSaidToBeSo) {
     }
 }
 
+// Natively the host tells who owns an unreadable port file and its mode, and the row says
+// so, by name where /etc/passwd gives one; under Wine (above) the Z: drive tells neither.
+TEST(CheckHostEngines, NativelyAnUnreadablePortFileIsNamedWithItsOwnerAndMode) {
+    struct Case {
+        std::string passwd;
+        std::string owner;
+    };
+    const Case cases[] = {
+        {"root:x:0:0:root:/root:/bin/sh\nplayer2:x:1001:1001::/home/player2:/bin/bash\n",
+         " (owner player2, uid 1001, mode 0600)"},
+        // No line names the uid, or none whole: the uid alone.
+        {"root:x:0:0:root:/root:/bin/sh\n", " (owner uid 1001, mode 0600)"},
+        {"player2:x:1001x:1001::/home/player2:/bin/bash\n:x:1001:1001::/:\n",
+         " (owner uid 1001, mode 0600)"},
+    };
+    for (const Case& c : cases) {
+        EmulatedSystem system;
+        system.setHostViewReadable(true);
+        addLinuxEngine(system, 20001);
+        system.addHostFile("/opt/creatures/machine.cfg", "\"Game Name\" \"Docking Station\"\n");
+        const std::string port = std::string(kHome) + "/.creaturesengine/port";
+        system.addHostDirectory(port, {2049, 900});
+        system.setHostFileOwner(port, {1001, 0600});
+        system.addHostFile("/etc/passwd", c.passwd);
+        const std::vector<DiagnosticResult> rows = scan(system);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].details,
+                  "lc2e (PID 4242): /home/player/.creaturesengine/port is there "
+                  "but cannot be read by this tool" +
+                      c.owner + kLc2eGame);
+    }
+}
+
 // The last engine launched wrote ~/.creaturesengine/port; when that port is another
 // engine's, this one's game folder names its own.
 TEST(CheckHostEngines, ThePortFileOfItsOwnGameIsTriedWhenTheLastLaunchedIsAnothers) {

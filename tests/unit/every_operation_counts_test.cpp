@@ -157,6 +157,21 @@ void beyondTheSessionWithABridge(EmulatedSystem& system) {
     installEngine(system, inverter);
 }
 
+// The native build, and an lc2e whose port file is another user's, mode 0600: the row
+// names the file's owner from /etc/passwd.
+void anotherUsersPortFile(EmulatedSystem& system) {
+    system.setHostViewReadable(true);
+    EmulatedSystem::HostProcessSetup lc2e;
+    lc2e.pid = 4242;
+    lc2e.argv0 = "/opt/creatures/lc2e";
+    lc2e.environment = {{"HOME", "/home/player"}};
+    system.addHostProcess(lc2e);
+    system.addHostDirectory("/home/player/.creaturesengine/port", HostFileId{2049, 900});
+    system.setHostFileOwner("/home/player/.creaturesengine/port", {1001, 0600});
+    system.addHostFile("/etc/passwd",
+                       "root:x:0:0::/root:/bin/sh\nplayer2:x:1001:1001::/home/p2:\n");
+}
+
 struct WholeRun {
     const char* name;
     void (*install)(EmulatedSystem&);
@@ -170,6 +185,7 @@ const WholeRun kRuns[] = {
     {"a game outside the code page", outsideTheCodePage, report},
     {"engines beyond the session", beyondTheSession, report},
     {"lc2e and its bridge", beyondTheSessionWithABridge, report},
+    {"another user's port file", anotherUsersPortFile, report},
     {"a report written to a file", reportFolder, reportToFile},
     {"a report file where a folder stands", folderInTheWay, reportToFile},
 };

@@ -39,6 +39,7 @@ void furnish(EmulatedSystem& system) {
     system.addHostProcess(host);
     system.addHostFile("/proc/net/tcp", "sockets");
     system.setOwnProgramHostPath("/q/quenlark.exe");
+    system.setHostFileOwner("/home/p/.wine", {1000, 0755});
     system.listenOnTcp(20001, {EmulatedSystem::TcpPeer::Behaviour::Answer, "reply", 0});
 }
 
@@ -300,6 +301,12 @@ std::vector<AcquireCase> acquireCases() {
          [](SystemApi& system, bool failed) {
              EXPECT_EQ(system.hostFileId("/home/p/.wine"),
                        failed ? std::nullopt : std::optional<HostFileId>(HostFileId{1, 2}));
+         }},
+        {Op::HostFileOwner,
+         [](SystemApi& system, bool failed) {
+             EXPECT_EQ(
+                 system.hostFileOwner("/home/p/.wine"),
+                 failed ? std::nullopt : std::optional<HostFileOwner>(HostFileOwner{1000, 0755}));
          }},
         {Op::HostReadFile,
          [](SystemApi& system, bool failed) {
