@@ -6,6 +6,7 @@
 #include "connection/connection.h"
 #include "diagnostics/bridge_texts.h"
 #include "diagnostics/control_bytes.h"
+#include "diagnostics/search_deadline.h"
 
 namespace {
 
@@ -129,6 +130,13 @@ CheckVerdict judgeForScripts(const RunnerState& state) {
         verdict.message = game + " is not reachable: ";
         verdict.message +=
             test == nullptr ? "no connection test was run" : escapeControlBytes(test->details);
+        // An engine that the search's deadline cut may be the one that runs.
+        if (const DiagnosticResult* cut =
+                rowNamed(state, DiagnosticCategory::Process, kSearchCutRowName)) {
+            verdict.messageKind = TextKind::Host;
+            verdict.message +=
+                "; the search beyond the session " + escapeControlBytes(cut->details);
+        }
         verdict.message += fixes;
     }
     return verdict;

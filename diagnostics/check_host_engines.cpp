@@ -33,7 +33,7 @@ DiagnosticResult searchCutRow(const SearchCut& cut) {
     if (cut.unreadProcesses > 0) {
         parts.push_back(std::to_string(cut.unreadProcesses) + " of the host's processes");
     }
-    return {"Search Beyond the Session",
+    return {kSearchCutRowName,
             "stopped at its deadline of " + std::to_string(kSearchDeadlineMs) +
                 " ms before it had looked at " + listed(parts),
             DiagnosticStatus::Warn, DiagnosticCategory::Process,

@@ -16,6 +16,8 @@
 #include "platform/forwarding_system.h"
 
 inline constexpr std::uint64_t kSearchDeadlineMs = 2000;
+// The row that says what the deadline cut.
+inline constexpr const char* kSearchCutRowName = "Search Beyond the Session";
 
 // The run's account of the search's time.
 struct SearchTime {

@@ -231,6 +231,25 @@ TEST(CheckVerdict, NamesTheCauseBeyondTheSessionWithItsAction) {
 // A whole run of a healthy Docking Station still has FAIL rows (the two games that do not
 // run), and the verdict is yes; the same machine with one company key naming another game
 // is a no.
+// With nothing found and the search cut at its deadline, the line says what it did not
+// look at: the engine may be among them.
+TEST(CheckVerdict, ASearchCutAtItsDeadlineIsNamedWhenNothingWasFound) {
+    RunnerState state;
+    state.results = {
+        connectionResult(DiagnosticStatus::Info, "Skipped (no engine process detected)"),
+        {"Search Beyond the Session",
+         "stopped at its deadline of 2000 ms before it had looked at lc2e (PID 4243)",
+         DiagnosticStatus::Warn, DiagnosticCategory::Process, "Run it again"}};
+    const CheckVerdict verdict = judgeForScripts(state);
+    EXPECT_FALSE(verdict.ok());
+    EXPECT_EQ(verdict.cause, VerdictCause::None);
+    EXPECT_EQ(verdict.messageKind, TextKind::Host);
+    EXPECT_EQ(verdict.message,
+              "Docking Station is not reachable: Skipped (no engine process detected); the "
+              "search beyond the session stopped at its deadline of 2000 ms before it had looked "
+              "at lc2e (PID 4243)");
+}
+
 TEST(CheckVerdict, AHealthyRunIsReadyDespiteItsFailRows) {
     EmulatedSystem system;
     installHealthySession(system);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,65 @@ struct WineSide {
 };
 INSTANTIATE_TYPED_TEST_SUITE_P(HostEnginesUnderWine, Lc2eScenario, ::testing::Types<WineSide>,
                                Lc2eSideName);
+
+// Six lc2e, each holding 19,000 descriptors below its listening socket: through Z: each
+// descriptor costs a read (about 190 µs), so looking at all of them would take some 20 s.
+// The search stops at its deadline of 2000 ms; the engines it had looked at get their
+// rows, and the row of the search names the others, in the host's order. Which engine
+// the deadline reaches depends on the machine's speed; that it reaches one does not.
+TEST(HostEnginesUnderWine, TheSearchStopsAtItsDeadlineAndNamesTheEnginesItCut) {
+    std::vector<std::unique_ptr<HostLc2ePeer>> engines;
+    std::vector<std::string> folders;
+    for (int i = 0; i < 6; ++i) {
+        engines.push_back(
+            std::make_unique<HostLc2ePeer>(std::vector<std::string>{"--descriptors", "19000"}));
+        ASSERT_TRUE(engines.back()->ready());
+        folders.push_back(engines.back()->folder() + "/");
+    }
+    // The host's order is the pids' order.
+    std::sort(engines.begin(), engines.end(),
+              [](const auto& a, const auto& b) { return a->pid() < b->pid(); });
+    Win32System windows;
+    HostFilterSystem system(windows, folders);
+    DiagnosticRunner runner(system);
+
+    const ULONGLONG start = GetTickCount64();
+    runner.checkHostEngines();
+    const ULONGLONG took = GetTickCount64() - start;
+
+    ASSERT_FALSE(runner.results.empty());
+    std::size_t looked = 0;
+    while (looked < engines.size() && looked < runner.results.size() &&
+           runner.results[looked].testName == "Linux Engine (lc2e)") {
+        const HostLc2ePeer& engine = *engines[looked];
+        EXPECT_EQ(runner.results[looked].details,
+                  "lc2e (PID " + std::to_string(engine.pid()) + ") answered on port " +
+                      std::to_string(engine.port()) + "; it runs Docking Station");
+        ++looked;
+    }
+    ASSERT_LT(looked, engines.size());
+    std::string cut;
+    for (std::size_t i = looked; i < engines.size(); ++i) {
+        if (i > looked) cut += i + 1 == engines.size() ? " and " : ", ";
+        cut += "lc2e (PID " + std::to_string(engines[i]->pid()) + ")";
+    }
+    ASSERT_EQ(runner.results.size(), looked + 1);
+    EXPECT_EQ(runner.results.back(),
+              (DiagnosticResult{
+                  "Search Beyond the Session",
+                  "stopped at its deadline of 2000 ms before it had looked at " + cut,
+                  DiagnosticStatus::Warn, DiagnosticCategory::Process,
+                  "The host's files were slow to read (a busy system, or processes with very "
+                  "many open files): run the check again once the host is less busy"}));
+    for (std::size_t i = looked; i < engines.size(); ++i) {
+        EXPECT_EQ(engines[i]->requests(), "") << i;
+    }
+    // The search, one read that was under way, and the answers' exchange (a tick of 50 ms).
+    EXPECT_GE(took, 2000u);
+    EXPECT_LT(took, 4000u);
+    RecordProperty("deadline_cut_search_ms", static_cast<int>(took));
+    RecordProperty("engines_looked_at", static_cast<int>(looked));
+}
 
 // ---- Another prefix ----
 

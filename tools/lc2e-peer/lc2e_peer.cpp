@@ -19,10 +19,14 @@
 //   --lifetime S       exit after S seconds (default 60)
 //   --log FILE         append each request taken (up to its "rscr" line) to FILE
 //   --accepts FILE     append a line "accepted" to FILE for each connection taken
+//   --descriptors N    hold N more descriptors (of /dev/null) below the listening socket,
+//                      as an engine with very many files open does
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +56,7 @@ struct Options {
     std::string acceptsFile;
     std::string address = "127.0.0.1";
     bool v6only = false;
+    int descriptors = 0;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -85,6 +90,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.acceptsFile = argv[++i];
         } else if (option == "--address") {
             options.address = argv[++i];
+        } else if (option == "--descriptors") {
+            options.descriptors = std::atoi(argv[++i]);
         } else {
             return false;
         }
@@ -216,10 +223,23 @@ int main(int argc, char** argv) {
                      "usage: lc2e-peer [--first-port N] [--address ADDR] [--v6only] [--game NAME] "
                      "[--port-file TEXT] "
                      "[--no-port-file] [--mode answer|silent|endless|close] "
-                     "[--delay MS] [--ready FILE] [--lifetime S] [--log FILE] [--accepts FILE]\n");
+                     "[--delay MS] [--ready FILE] [--lifetime S] [--log FILE] [--accepts FILE] "
+                     "[--descriptors N]\n");
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN);
+    if (options.descriptors > 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        for (int i = 0; i < options.descriptors; ++i) {
+            if (::open("/dev/null", O_RDONLY | O_CLOEXEC) < 0) {
+                std::perror("lc2e-peer: no descriptor left");
+                return 1;
+            }
+        }
+    }
     int port = 0;
     const int listener = listenFrom(options, port);
     if (listener < 0) {
