@@ -35,7 +35,7 @@ bool anyObjectExists(const SharedMemoryProbe& probe) {
 
 }  // namespace
 
-std::optional<BridgeFinding> locateBridge(SystemApi& system) {
+std::optional<BridgeFinding> findBridge(SystemApi& system) {
     std::vector<std::string> tried;
     for (const std::string_view company : registryCompanyNames) {
         std::string game;
@@ -52,25 +52,16 @@ std::optional<BridgeFinding> locateBridge(SystemApi& system) {
             bridge.hostPid = probe.processId;
             bridge.hostImagePath = probe.imagePath;
         }
+        try {
+            bridge.trip = caosRoundTrip(system, game);
+        } catch (const std::exception& error) {
+            bridge.exception = error.what();
+        } catch (...) {
+            bridge.exception = "unknown exception";
+        }
         return bridge;
     }
     return std::nullopt;
-}
-
-void exchangeThroughBridge(SystemApi& system, BridgeFinding& bridge) {
-    try {
-        bridge.trip = caosRoundTrip(system, bridge.game);
-    } catch (const std::exception& error) {
-        bridge.exception = error.what();
-    } catch (...) {
-        bridge.exception = "unknown exception";
-    }
-}
-
-std::optional<BridgeFinding> findBridge(SystemApi& system) {
-    std::optional<BridgeFinding> bridge = locateBridge(system);
-    if (bridge) exchangeThroughBridge(system, *bridge);
-    return bridge;
 }
 
 const std::optional<BridgeFinding>& bridgeOnce(SystemApi& system, RunMemo& memo,

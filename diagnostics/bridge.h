@@ -35,10 +35,6 @@ struct BridgeFinding {
 // compares object names) and has at least one of its four objects; the exchange is made
 // through them. Nothing when there is none.
 std::optional<BridgeFinding> findBridge(SystemApi& system);
-// The same in two steps: the bridge found, which waits for nothing, and then its exchange,
-// which may wait for its mutex and its reply.
-std::optional<BridgeFinding> locateBridge(SystemApi& system);
-void exchangeThroughBridge(SystemApi& system, BridgeFinding& bridge);
 
 // The run's bridge: the one looked for already, or looked for now and kept, whatever
 // came of it, so that every row of the run speaks of the same exchange. Nothing, and

@@ -54,24 +54,13 @@ void DiagnosticRunner::checkHostEngines() {
     unknownPrefixEngines = scan->unknown;
 
     if (!scan->linuxEngines.empty()) {
-        // A working bridge changes the rows' advice, so it is looked for before they are
-        // made, its exchange alongside theirs; its own row comes at the end of the run.
-        std::optional<BridgeFinding> located;
-        const bool pending = !memo.bridge && search_ == BeyondSessionSearch::On;
-        if (pending) located = locateBridge(deadline);
-        const BridgeLookUp bridgeLookUp{pending && located.has_value(),
-                                        [&]() -> const std::optional<BridgeFinding>& {
-                                            if (!memo.bridge) {
-                                                if (located)
-                                                    exchangeThroughBridge(deadline, *located);
-                                                memo.bridge = BridgeLookup{std::move(located)};
-                                            }
-                                            return memo.bridge->found;
-                                        }};
+        // The bridge is looked for before the rows are made, since a working one changes
+        // their advice; its own row comes at the end of the run.
+        const std::optional<BridgeFinding>& runBridge = linuxEngineBridge();
         std::vector<const HostProcess*> engines;
         for (const HostProcess& process : scan->linuxEngines) engines.push_back(&process);
         for (DiagnosticResult& row :
-             linuxEngineRows(deadline, engines, bridgeLookUp, linuxEngines, cut.engines)) {
+             linuxEngineRows(deadline, engines, runBridge, linuxEngines, cut.engines)) {
             results.push_back(std::move(row));
         }
     }

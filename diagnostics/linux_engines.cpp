@@ -181,9 +181,13 @@ LinuxEngineOutcome outcomeOf(TcpOutcome outcome) {
 
 std::vector<DiagnosticResult> linuxEngineRows(SearchDeadlineSystem& system,
                                               const std::vector<const HostProcess*>& engines,
-                                              const BridgeLookUp& bridge,
+                                              const std::optional<BridgeFinding>& bridge,
                                               std::vector<LinuxEngineFinding>& findings,
                                               std::vector<std::string>& cut) {
+    // The rows are host text; the bridge's game name, from the registry, is of the code
+    // page, and is made UTF-8 where the advice quotes it.
+    std::optional<BridgeFinding> quoted = bridge;
+    if (quoted) quoted->game = codePageToUtf8(system, bridge->game);
     Listeners listeners(system);
     std::vector<Probe> probes;
     std::vector<TcpTarget> targets;
@@ -201,22 +205,11 @@ std::vector<DiagnosticResult> linuxEngineRows(SearchDeadlineSystem& system,
         if (!probe.row) targets.push_back(probe.target);
         probes.push_back(std::move(probe));
     }
-    // Every engine's exchange at once: ten silent ones cost one time-out, not ten; and
-    // the bridge's exchange, which waits on objects of this session, runs alongside them.
+    // Every engine's exchange at once: ten silent ones cost one time-out, not ten.
     std::vector<TcpExchange> answers;
-    const std::optional<BridgeFinding>* runBridge = nullptr;
-    const auto lookUp = [&] { runBridge = &bridge.lookUp(); };
     if (!targets.empty()) {
-        answers = bridge.waits ? system.tcpExchangesAlongside(targets, kCaosRequest, kMaxReplyBytes,
-                                                              kExchangeTimeoutMs, lookUp)
-                               : system.tcpExchanges(targets, kCaosRequest, kMaxReplyBytes,
-                                                     kExchangeTimeoutMs);
+        answers = system.tcpExchanges(targets, kCaosRequest, kMaxReplyBytes, kExchangeTimeoutMs);
     }
-    if (runBridge == nullptr) lookUp();
-    // The rows are host text; the bridge's game name, from the registry, is of the code
-    // page, and is made UTF-8 where the advice quotes it.
-    std::optional<BridgeFinding> quoted = *runBridge;
-    if (quoted) quoted->game = codePageToUtf8(system, quoted->game);
     std::vector<DiagnosticResult> rows;
     std::size_t answer = 0;
     for (Probe& probe : probes) {

@@ -4,9 +4,7 @@
 // address. The exchanges of every lc2e run at once, in one call, within one time-out.
 #pragma once
 
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "diagnostics/bridge.h"
@@ -16,20 +14,12 @@
 #include "diagnostics/search_deadline.h"
 #include "platform/system_api.h"
 
-// The run's bridge, which changes the rows' advice: `lookUp` gives it, making its exchange
-// when it has not been made yet; `waits` says whether that exchange is still to be made,
-// so that it runs alongside lc2e's exchanges rather than after them.
-struct BridgeLookUp {
-    bool waits = false;
-    std::function<const std::optional<BridgeFinding>&()> lookUp;
-};
-
 // One "Linux Engine (lc2e)" row per process of `engines`, in their order, naming its game,
-// whose advice names the bridge (or the run's bridge, when one runs); `findings` gets
+// whose advice names the bridge (or the run's `bridge`, when one runs); `findings` gets
 // one record per row, beside it. An engine whose reads the search's deadline cut short
 // gets neither, and no exchange: it is named in `cut`.
 std::vector<DiagnosticResult> linuxEngineRows(SearchDeadlineSystem& system,
                                               const std::vector<const HostProcess*>& engines,
-                                              const BridgeLookUp& bridge,
+                                              const std::optional<BridgeFinding>& bridge,
                                               std::vector<LinuxEngineFinding>& findings,
                                               std::vector<std::string>& cut);

@@ -65,15 +65,3 @@ std::vector<TcpExchange> SearchDeadlineSystem::tcpExchanges(std::span<const TcpT
     return waited(
         [&] { return ForwardingSystem::tcpExchanges(targets, request, maxReply, timeoutMs); });
 }
-
-std::vector<TcpExchange> SearchDeadlineSystem::tcpExchangesAlongside(
-    std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,
-    std::uint32_t timeoutMs, const std::function<void()>& alongside) {
-    // The waits alongside count themselves as well: the call's time replaces them.
-    const std::uint64_t waitedBefore = time_.waitedMs;
-    const std::uint64_t before = target().nowMs();
-    std::vector<TcpExchange> answers =
-        ForwardingSystem::tcpExchangesAlongside(targets, request, maxReply, timeoutMs, alongside);
-    time_.waitedMs = waitedBefore + (target().nowMs() - before);
-    return answers;
-}

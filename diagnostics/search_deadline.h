@@ -60,11 +60,6 @@ public:
     std::vector<TcpExchange> tcpExchanges(std::span<const TcpTarget> targets,
                                           const std::string& request, std::size_t maxReply,
                                           std::uint32_t timeoutMs) override;
-    // The whole call is waiting, the work alongside included (a bridge's exchange).
-    std::vector<TcpExchange> tcpExchangesAlongside(std::span<const TcpTarget> targets,
-                                                   const std::string& request, std::size_t maxReply,
-                                                   std::uint32_t timeoutMs,
-                                                   const std::function<void()>& alongside) override;
 
 private:
     // Whether a read may go ahead; starts the search's time at its first read.

@@ -100,12 +100,6 @@ void nullKeys(Arguments&... arguments) {
 #define QUENLARK_FAIL_Tells(Name, member, arguments) \
     return injectedError_ ? *injectedError_ : target_.member arguments;
 #define QUENLARK_FAIL_Never(Name, member, arguments) return target_.member arguments;
-#define QUENLARK_FAIL_Alongside(Name, member, arguments) \
-    if (fails(Operation::Name)) {                        \
-        alongside();                                     \
-        return {};                                       \
-    }                                                    \
-    return target_.member arguments;
 
 #define QUENLARK_FAULT_DEFINITION(Name, member, Result, parameters, arguments, failure) \
     Result FaultInjectingSystem::member parameters {                                    \

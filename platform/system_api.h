@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -242,13 +241,6 @@ public:
     virtual std::vector<TcpExchange> tcpExchanges(std::span<const TcpTarget> targets,
                                                   const std::string& request, std::size_t maxReply,
                                                   std::uint32_t timeoutMs) = 0;
-    // The same exchanges, while `alongside` runs on this thread, so that their waits and
-    // its own overlap: the exchanges run on a thread of their own, which touches nothing
-    // but its sockets. Returns once both are done, the exchanges' answers as tcpExchanges
-    // gives them. An exception from `alongside` comes out once the exchanges are done.
-    virtual std::vector<TcpExchange> tcpExchangesAlongside(
-        std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,
-        std::uint32_t timeoutMs, const std::function<void()>& alongside) = 0;
 };
 
 // The operating system this build runs on: Win32System on Windows, HostSystem elsewhere.

@@ -24,8 +24,6 @@
 //   WaitFailed  WAIT_FAILED
 //   Tells       the call cannot fail: it tells how the last failed call failed (lastError)
 //   Never       the call cannot fail (sleep, the clock)
-//   Alongside   the exchanges give no answers, and the work meant to run alongside them
-//               runs all the same
 //
 // X(Name, member, Result, (parameters), (arguments), failure)
 #define QUENLARK_SYSTEM_OPERATIONS(X)                                                              \
@@ -114,11 +112,7 @@
     X(TcpExchanges, tcpExchanges, std::vector<TcpExchange>,                                        \
       (std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,       \
        std::uint32_t timeoutMs),                                                                   \
-      (targets, request, maxReply, timeoutMs), Empty)                                              \
-    X(TcpExchangesAlongside, tcpExchangesAlongside, std::vector<TcpExchange>,                      \
-      (std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,       \
-       std::uint32_t timeoutMs, const std::function<void()>& alongside),                           \
-      (targets, request, maxReply, timeoutMs, alongside), Alongside)
+      (targets, request, maxReply, timeoutMs), Empty)
 
 // Every operation of the seam, in the table's order.
 enum class SystemOperation {
@@ -138,8 +132,7 @@ enum class OperationFailure {
     ReleasedKey,
     WaitFailed,
     Tells,
-    Never,
-    Alongside
+    Never
 };
 
 struct OperationRow {

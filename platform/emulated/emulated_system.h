@@ -272,10 +272,6 @@ public:
     std::vector<TcpExchange> tcpExchanges(std::span<const TcpTarget> targets,
                                           const std::string& request, std::size_t maxReply,
                                           std::uint32_t timeoutMs) override;
-    std::vector<TcpExchange> tcpExchangesAlongside(std::span<const TcpTarget> targets,
-                                                   const std::string& request, std::size_t maxReply,
-                                                   std::uint32_t timeoutMs,
-                                                   const std::function<void()>& alongside) override;
 
 private:
     bool hostPathReachable(const std::string& hostPath) const;

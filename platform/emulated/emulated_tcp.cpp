@@ -100,24 +100,5 @@ std::vector<TcpExchange> EmulatedSystem::tcpExchanges(std::span<const TcpTarget>
     return results;
 }
 
-// The exchanges and the work alongside them both start at the call's time: the clock ends
-// at whichever of the two ends last.
-std::vector<TcpExchange> EmulatedSystem::tcpExchangesAlongside(
-    std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,
-    std::uint32_t timeoutMs, const std::function<void()>& alongside) {
-    const std::uint64_t start = state_->clock;
-    std::vector<TcpExchange> answers = tcpExchanges(targets, request, maxReply, timeoutMs);
-    const std::uint64_t exchangesEnd = state_->clock;
-    state_->clock = start;
-    try {
-        alongside();
-    } catch (...) {
-        state_->clock = std::max(state_->clock, exchangesEnd);
-        throw;
-    }
-    state_->clock = std::max(state_->clock, exchangesEnd);
-    return answers;
-}
-
 // Each link among the path's leading parts is replaced by its target until none is left;
 // then the path leads somewhere only when it names a known file or directory.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/exchanges_alongside.h"
 #include "platform/host/host_system.h"
 #include "platform/tcp_exchange_engine.h"
 
@@ -143,13 +142,4 @@ std::vector<TcpExchange> HostSystem::tcpExchanges(std::span<const TcpTarget> tar
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     PosixSockets sockets;
     return runTcpExchanges(sockets, targets, request, maxReply, deadline);
-}
-
-std::vector<TcpExchange> HostSystem::tcpExchangesAlongside(std::span<const TcpTarget> targets,
-                                                           const std::string& request,
-                                                           std::size_t maxReply,
-                                                           std::uint32_t timeoutMs,
-                                                           const std::function<void()>& alongside) {
-    return runExchangesAlongside(
-        [&] { return tcpExchanges(targets, request, maxReply, timeoutMs); }, alongside);
 }

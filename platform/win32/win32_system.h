@@ -62,8 +62,4 @@ public:
     std::vector<TcpExchange> tcpExchanges(std::span<const TcpTarget> targets,
                                           const std::string& request, std::size_t maxReply,
                                           std::uint32_t timeoutMs) override;
-    std::vector<TcpExchange> tcpExchangesAlongside(std::span<const TcpTarget> targets,
-                                                   const std::string& request, std::size_t maxReply,
-                                                   std::uint32_t timeoutMs,
-                                                   const std::function<void()>& alongside) override;
 };

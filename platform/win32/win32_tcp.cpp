@@ -13,7 +13,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/exchanges_alongside.h"
 #include "platform/tcp_exchange_engine.h"
 #include "platform/win32/win32_system.h"
 
@@ -224,11 +223,4 @@ std::vector<TcpExchange> Win32System::tcpExchanges(std::span<const TcpTarget> ta
     }
     FreeLibrary(module);
     return results;
-}
-
-std::vector<TcpExchange> Win32System::tcpExchangesAlongside(
-    std::span<const TcpTarget> targets, const std::string& request, std::size_t maxReply,
-    std::uint32_t timeoutMs, const std::function<void()>& alongside) {
-    return runExchangesAlongside(
-        [&] { return tcpExchanges(targets, request, maxReply, timeoutMs); }, alongside);
 }

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <regex>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -290,45 +289,6 @@ TYPED_TEST(HostContract, ExchangesPastTheSlotsStartAsOthersEndOrNotAtAll) {
     answers.insert(answers.begin(), {TcpOutcome::Closed, kTcpPeerReply});
     answers.push_back({TcpOutcome::Closed, kTcpPeerReply});
     EXPECT_EQ(this->system().tcpExchanges(freed, kRequest, 1024, 1000), answers);
-}
-
-// Work alongside the exchanges runs on this thread while they wait: a silent peer's
-// 500 ms and a sleep of 500 ms take 500 ms together, not 1000. What the work throws comes
-// out once the exchanges have ended.
-TYPED_TEST(HostContract, WorkAlongsideTheExchangesOverlapsTheirWait) {
-    SystemApi& system = this->system();
-    const std::vector<TcpTarget> targets = {
-        {LoopbackAddress::Ipv4, this->fixture.tcpPeer(TcpPeerKind::Silent)},
-        {LoopbackAddress::Ipv4, this->fixture.tcpPeer(TcpPeerKind::Answer)}};
-    const std::vector<TcpExchange> expected = {{TcpOutcome::TimedOut, ""},
-                                               {TcpOutcome::Closed, kTcpPeerReply}};
-    // GetTickCount64 moves in ticks of up to 16 ms.
-    constexpr std::uint64_t kTickMs = 16;
-
-    bool ran = false;
-    std::uint64_t started = system.nowMs();
-    EXPECT_EQ(system.tcpExchangesAlongside(targets, kRequest, 1000, 500,
-                                           [&] {
-                                               system.sleep(500);
-                                               ran = true;
-                                           }),
-              expected);
-    std::uint64_t took = system.nowMs() - started;
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(this->fixture.tcpRequests(targets[1].port), kRequest);
-    if constexpr (std::is_same_v<TypeParam, EmulatedFixture>) {
-        EXPECT_EQ(took, 500u);
-    } else {
-        EXPECT_GE(took + kTickMs, 500u);
-        EXPECT_LT(took, 950u);
-    }
-
-    started = system.nowMs();
-    EXPECT_THROW(system.tcpExchangesAlongside(std::span(targets.data(), 1), kRequest, 1000, 300,
-                                              [] { throw std::runtime_error("alongside"); }),
-                 std::runtime_error);
-    took = system.nowMs() - started;
-    EXPECT_GE(took + kTickMs, 300u);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ void beyondTheSession(EmulatedSystem& system) {
 }
 
 // The same, with CAOSProxy's inverter hosting the bridge CPXSHM in this session: the
-// bridge's exchange runs alongside lc2e's.
+// bridge's exchange follows lc2e's.
 void beyondTheSessionWithABridge(EmulatedSystem& system) {
     beyondTheSession(system);
     EngineSetup inverter;

@@ -339,19 +339,6 @@ std::vector<AcquireCase> acquireCases() {
                         : std::vector<TcpExchange>{{TcpOutcome::Closed, "reply"}};
              EXPECT_EQ(system.tcpExchanges(std::span(&target, 1), "outs 1\n", 64, 1000), expected);
          }},
-        // A failed exchange alongside other work sends nothing, and the work runs all the same.
-        {Op::TcpExchangesAlongside,
-         [](SystemApi& system, bool failed) {
-             const TcpTarget target{LoopbackAddress::Ipv4, 20001};
-             const std::vector<TcpExchange> expected =
-                 failed ? std::vector<TcpExchange>{}
-                        : std::vector<TcpExchange>{{TcpOutcome::Closed, "reply"}};
-             bool ran = false;
-             EXPECT_EQ(system.tcpExchangesAlongside(std::span(&target, 1), "outs 1\n", 64, 1000,
-                                                    [&] { ran = true; }),
-                       expected);
-             EXPECT_TRUE(ran);
-         }},
     };
 }
 
@@ -372,9 +359,7 @@ TEST(FaultInjectingSystem, AFailedAcquireOrQueryFailsAsWindowsDoesAndChangesNoth
         EXPECT_EQ(system.mutexOwner("M"), 0u);
         EXPECT_EQ(system.registryValue("Software\\K", "W").has_value(),
                   c.operation == Op::RegSetValue);
-        const bool exchanges =
-            c.operation == Op::TcpExchanges || c.operation == Op::TcpExchangesAlongside;
-        EXPECT_EQ(system.tcpRequests(20001).size(), exchanges ? 1u : 0u);
+        EXPECT_EQ(system.tcpRequests(20001).size(), c.operation == Op::TcpExchanges ? 1u : 0u);
     }
 }
 

@@ -1,8 +1,9 @@
 // How long a run can keep the window from answering, by what it waits for: 10 s for an
 // engine in this session (the connection test's mutex and reply, 5 s each), and beyond
-// the session 2 s of reading the host and then 10 s for a bridge's exchange, lc2e's 5 s
-// running alongside it: 12 s. On the model every wait here takes its whole time-out, so
-// each run lasts the longest it can.
+// the session 2 s of reading the host, then 10 s for a bridge's exchange, then 5 s for
+// lc2e's exchanges: 17 s. The checks run on one thread, so the waits follow each other.
+// On the model every wait here takes its whole time-out, so each run lasts the longest it
+// can.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -107,9 +108,9 @@ TEST(RunTimeBound, AnEngineInThisSessionHoldsARunForTenSecondsAtMost) {
 }
 
 // The search reads until just before its deadline (lc2e's machine.cfg, its last read,
-// takes `readMs`), then the bridge's exchange takes both its waits whole while lc2e's
-// exchange waits its 5 s alongside.
-TEST(RunTimeBound, BeyondTheSessionARunLastsTheSearchAndTheBridgesTwoWaitsAtMost) {
+// takes `readMs`), then the bridge's exchange takes both its waits whole, and then lc2e's
+// exchange waits its 5 s.
+TEST(RunTimeBound, BeyondTheSessionARunLastsTheSearchTheBridgesTwoWaitsAndLc2esAtMost) {
     for (const std::uint32_t readMs : {0u, 1999u}) {
         SCOPED_TRACE(readMs);
         EmulatedSystem system;
@@ -124,14 +125,14 @@ TEST(RunTimeBound, BeyondTheSessionARunLastsTheSearchAndTheBridgesTwoWaitsAtMost
                   "CPXSHM, the block names PID " + std::to_string(runner.bridge->hostPid) +
                       " (cpxinvrt.exe), answered: DiagnosticTest");
         EXPECT_EQ(detailsOf(runner, "Search Beyond the Session"), "(no row)");
-        EXPECT_EQ(system.clockMs(), readMs + 2 * kExchangeWaitMs);
-        EXPECT_LE(system.clockMs(), kSearchDeadlineMs + 2 * kExchangeWaitMs);
+        EXPECT_EQ(system.clockMs(), readMs + 3 * kExchangeWaitMs);
+        EXPECT_LE(system.clockMs(), kSearchDeadlineMs + 3 * kExchangeWaitMs);
     }
 }
 
-// A bridge whose mutex another program holds and an lc2e that never answers: 5 s in all,
-// where one after the other they took 10.
-TEST(RunTimeBound, AHeldBridgeMutexAndASilentLc2eWaitTogether) {
+// A bridge whose mutex another program holds and an lc2e that never answers: the bridge's
+// wait for its mutex, then lc2e's for its answer, 10 s in all.
+TEST(RunTimeBound, AHeldBridgeMutexAndASilentLc2eWaitOneAfterTheOther) {
     EmulatedSystem system;
     lc2eAndItsBridge(system);
     system.createMutex("CPXSHM_mutex", system.addProcess({u"holder.exe", "C:\\holder.exe"}));
@@ -140,7 +141,7 @@ TEST(RunTimeBound, AHeldBridgeMutexAndASilentLc2eWaitTogether) {
     EXPECT_EQ(detailsOf(runner, "Linux Engine (lc2e)"),
               "lc2e (PID 4242): no answer on port 20001 within 5000 ms; it runs Docking Station");
     EXPECT_EQ(detailsOf(runner, "Connection Through Bridge").substr(0, 7), "CPXSHM,");
-    EXPECT_EQ(system.clockMs(), kExchangeWaitMs);
+    EXPECT_EQ(system.clockMs(), 2 * kExchangeWaitMs);
 }
 
 }  // namespace

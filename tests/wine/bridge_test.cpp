@@ -130,38 +130,3 @@ TEST(BridgeUnderWine, Lc2eWithTheBridgeRunningIsReachedThroughIt) {
                                     " (cpxinvrt.exe), answered: DiagnosticTest",
                                 DiagnosticStatus::Pass, DiagnosticCategory::Connection, ""}));
 }
-
-// An lc2e that never answers and an inverter that takes the request and never answers
-// either: the bridge's wait for its reply and lc2e's for its answer run side by side, so
-// the run takes the 5 s of one, not the 10 s of both.
-TEST(BridgeUnderWine, TheBridgesWaitAndLc2esRunSideBySide) {
-    RegistrySandbox sandbox;
-    ASSERT_TRUE(setStringValue(kCyberLifeEngine, "Default Game", "CPXSHM"));
-    HostLc2ePeer peer({"--mode", "silent"});
-    ASSERT_TRUE(peer.ready());
-    GameInstall install("CAOSProxy", "", "cpxinvrt.exe");
-    ASSERT_TRUE(install.ready()) << install.error();
-    EngineEmulator inverter(install.executable(), asInverter({"--never-answer"}));
-    ASSERT_TRUE(inverter.ready()) << inverter.error();
-
-    Win32System windows;
-    HostFilterSystem system(windows, peer.folder() + "/");
-    DiagnosticRunner runner(system);
-    const ULONGLONG start = GetTickCount64();
-    runner.runAll();
-    const ULONGLONG took = GetTickCount64() - start;
-
-    const auto lc2e = std::find_if(runner.results.begin(), runner.results.end(), [](const auto& r) {
-        return r.testName == "Linux Engine (lc2e)";
-    });
-    ASSERT_NE(lc2e, runner.results.end());
-    EXPECT_EQ(lc2e->details, "lc2e (PID " + std::to_string(peer.pid()) + "): no answer on port " +
-                                 std::to_string(peer.port()) +
-                                 " within 5000 ms; it runs Docking Station");
-    EXPECT_EQ(runner.results.back().details,
-              "CPXSHM, the block names PID " + std::to_string(inverter.pid()) +
-                  " (cpxinvrt.exe): Failed to execute: Timeout waiting for response");
-    EXPECT_GE(took, 5000u);
-    EXPECT_LT(took, 8000u);
-    RecordProperty("silent_bridge_and_lc2e_run_ms", static_cast<int>(took));
-}
