@@ -150,7 +150,7 @@ std::vector<std::string> arguments() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 0; words != nullptr && i < count; ++i) args.push_back(utf8Of(words[i]));
+    for (int i = 0; words != nullptr && i < count; ++i) args.push_back(toUtf8(words[i]));
     if (words != nullptr) LocalFree(words);
     return args;
 }

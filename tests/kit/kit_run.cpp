@@ -34,13 +34,7 @@ std::string xmlEscaped(const std::string& text) {
 
 // The log's bytes are the console's, in the ANSI code page: as UTF-8 for the XML.
 std::string fromAnsi(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                        length);
-    return utf8Of(wide);
+    return toUtf8(fromCodePage(CP_ACP, bytes));
 }
 
 // The number in attribute `name` of the first element that starts with `element`, or -1.
@@ -209,7 +203,7 @@ std::string hangReport(const std::string& program, const std::string& test,
 
 bool runProgram(const std::string& name, const std::string& filter, unsigned long limitSeconds) {
     const std::wstring folder = kitFolder();
-    const std::wstring wideName = wideOf(name);
+    const std::wstring wideName = fromUtf8(name);
     const std::wstring image = folder + L"\\" + wideName + L".exe";
     const DWORD attributes = GetFileAttributesW(image.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -234,7 +228,7 @@ bool runProgram(const std::string& name, const std::string& filter, unsigned lon
     }
     // The output path relative, as the window tests and a maintainer's own runs have it.
     const std::wstring commandLine = quoted(image) + L" " +
-                                     quoted(L"--gtest_filter=" + wideOf(filter)) + L" " +
+                                     quoted(L"--gtest_filter=" + fromUtf8(filter)) + L" " +
                                      quoted(L"--gtest_output=xml:results\\" + wideName + L".xml");
     const Outcome outcome = runInJob(image, commandLine, log, limitSeconds);
     CloseHandle(log);

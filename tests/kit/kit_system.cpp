@@ -45,7 +45,7 @@ std::string stringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
     if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
         return "(none)";
     }
-    return utf8Of(value);
+    return toUtf8(value);
 }
 
 bool dwordValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD& value) {
@@ -195,14 +195,14 @@ std::string localeName(bool user) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     const int length = user ? GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH)
                             : GetSystemDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
-    return length > 0 ? utf8Of(name) : "unknown";
+    return length > 0 ? toUtf8(name) : "unknown";
 }
 
 std::string uiLanguage() {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     const LANGID language = GetUserDefaultUILanguage();
     if (LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0) {
-        return utf8Of(name);
+        return toUtf8(name);
     }
     return std::to_string(language);
 }
@@ -349,7 +349,7 @@ std::vector<std::string> systemLines(const std::string& version, const std::stri
                                      const std::wstring& folder) {
     std::vector<std::string> lines;
     lines.push_back("Kit: Quenlark " + version + ", made from commit " + commit);
-    lines.push_back("Kit folder: " + utf8Of(folder));
+    lines.push_back("Kit folder: " + toUtf8(folder));
     lines.push_back("Date: " + dateNow());
 
     const OsVersion os = osVersion();
@@ -359,7 +359,7 @@ std::vector<std::string> systemLines(const std::string& version, const std::stri
     if (dwordValue(HKEY_LOCAL_MACHINE, currentVersionKey, L"UBR", patch)) {
         windows += "." + std::to_string(patch);
     }
-    if (!os.servicePack.empty()) windows += " " + utf8Of(os.servicePack);
+    if (!os.servicePack.empty()) windows += " " + toUtf8(os.servicePack);
     windows += os.server ? " (server)" : " (workstation)";
     lines.push_back("Windows: " + windows);
     lines.push_back("Patch level (UBR): " +
@@ -387,7 +387,7 @@ std::vector<std::string> systemLines(const std::string& version, const std::stri
     lines.push_back("OEM code page: " + std::to_string(GetOEMCP()));
     for (const std::string& line : dpiLines()) lines.push_back(line);
     for (const std::wstring& name : kitFiles(folder)) {
-        lines.push_back("SHA-256 " + utf8Of(name) + ": " + sha256Of(folder + L"\\" + name));
+        lines.push_back("SHA-256 " + toUtf8(name) + ": " + sha256Of(folder + L"\\" + name));
     }
     return lines;
 }

@@ -2,26 +2,6 @@
 
 #include <vector>
 
-std::wstring wideOf(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
-
-std::string utf8Of(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                        nullptr, nullptr);
-    return utf8;
-}
-
 std::wstring kitFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
@@ -43,7 +23,7 @@ void show(const std::string& line) {
     DWORD mode = 0;
     DWORD written = 0;
     if (GetConsoleMode(out, &mode)) {
-        const std::wstring wide = wideOf(line) + L"\r\n";
+        const std::wstring wide = fromUtf8(line) + L"\r\n";
         WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
@@ -75,6 +55,6 @@ std::string errorText(DWORD error) {
         text.pop_back();
     }
     std::string answer = std::to_string(error);
-    if (!text.empty()) answer += ", " + utf8Of(text);
+    if (!text.empty()) answer += ", " + toUtf8(text);
     return answer;
 }

@@ -6,8 +6,7 @@
 
 #include <string>
 
-std::wstring wideOf(const std::string& utf8);
-std::string utf8Of(const std::wstring& wide);
+#include "tests/support/windows_text.h"
 
 // The current folder, where run-tests.cmd has gone (its own), with no backslash at the end.
 std::wstring kitFolder();

@@ -42,12 +42,12 @@ bool collect(const std::wstring& base, const std::wstring& relative, std::vector
             continue;
         }
         Entry entry;
-        entry.name = utf8Of(path);
+        entry.name = toUtf8(path);
         for (char& c : entry.name) {
             if (c == '\\') c = '/';
         }
         if (!readWholeFile(base + L"\\" + path, entry.bytes)) {
-            fault = "cannot read " + utf8Of(path) + " (error " + errorText(GetLastError()) + ")";
+            fault = "cannot read " + toUtf8(path) + " (error " + errorText(GetLastError()) + ")";
             ok = false;
             continue;
         }

@@ -74,14 +74,21 @@ void addLinuxEngine(EmulatedSystem& system, std::uint16_t port) {
     system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", hex, 555));
 }
 
-// The lc2e of most cases: Wine as setUpWine leaves it, lc2e listening on 20001 through
-// its own socket, `portFile` as its ~/.creaturesengine/port, and `peer` on 20001.
+// Wine as setUpWine leaves it, and lc2e listening on `port` through its own socket with
+// `peer` there; its port files are the test's.
+void setUpLc2eOn(EmulatedSystem& system, std::uint16_t port,
+                 const EmulatedSystem::TcpPeer& peer = {Behaviour::Answer, "DiagnosticTest", 0}) {
+    setUpWine(system);
+    addLinuxEngine(system, port);
+    system.listenOnTcp(port, peer);
+}
+
+// The lc2e of most cases: as setUpLc2eOn leaves it on 20001, with `portFile` as its
+// ~/.creaturesengine/port.
 void setUpLc2e(EmulatedSystem& system, const std::string& portFile = "20001\n",
                const EmulatedSystem::TcpPeer& peer = {Behaviour::Answer, "DiagnosticTest", 0}) {
-    setUpWine(system);
-    addLinuxEngine(system, 20001);
+    setUpLc2eOn(system, 20001, peer);
     system.addHostFile(std::string(kHome) + "/.creaturesengine/port", portFile);
-    system.listenOnTcp(20001, peer);
 }
 
 std::vector<DiagnosticResult> scan(EmulatedSystem& system) {
@@ -119,6 +126,12 @@ const std::string kNoPortFileAdvice = lc2eAdviceWithoutPortFile("/home/player");
 
 std::string adviceFor(const std::string& port) {
     return lc2eAdviceFor(static_cast<std::uint16_t>(std::stoi(port)));
+}
+
+// The one row of addLinuxEngine's lc2e when it answered on `port`.
+std::vector<DiagnosticResult> answeredOn(const std::string& port) {
+    return {linuxEngine(DiagnosticStatus::Warn, "lc2e (PID 4242) answered on port " + port,
+                        adviceFor(port))};
 }
 
 // A command line as /proc/PID/cmdline holds it: each argument ends with a zero.
@@ -708,9 +721,7 @@ TEST(CheckHostEngines, Lc2eThatAnswersOnItsOwnPortWarns) {
     EmulatedSystem system;
     setUpLc2e(system, "20001\n", {Behaviour::Answer, "DiagnosticTest", 50});
 
-    EXPECT_EQ(scan(system), std::vector<DiagnosticResult>{linuxEngine(
-                                DiagnosticStatus::Warn, "lc2e (PID 4242) answered on port 20001",
-                                adviceFor("20001"))});
+    EXPECT_EQ(scan(system), answeredOn("20001"));
     EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{kRequest});
     EXPECT_EQ(system.clockMs(), 50u);
 }
@@ -751,10 +762,7 @@ TEST(CheckHostEngines, APortWithBlanksAroundItIsRead) {
         EmulatedSystem system;
         setUpLc2e(system, contents);
 
-        const std::vector<DiagnosticResult> rows = scan(system);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20001" + kLc2eGame)
-            << contents;
+        EXPECT_EQ(scan(system), answeredOn("20001")) << contents;
     }
 }
 
@@ -1205,45 +1213,33 @@ TEST(CheckHostEngines, NativelyAnUnreadablePortFileIsNamedWithItsOwnerAndMode) {
 // engine's, this one's game folder names its own.
 TEST(CheckHostEngines, ThePortFileOfItsOwnGameIsTriedWhenTheLastLaunchedIsAnothers) {
     EmulatedSystem system;
-    setUpWine(system);
-    addLinuxEngine(system, 20002);
+    setUpLc2eOn(system, 20002);
     system.addHostFile(std::string(kHome) + "/.creaturesengine/port", "20001\n");
     system.addHostFile(std::string(kHome) + "/.creatures3/port", "20002\n");
     system.listenOnTcp(20001, {Behaviour::Answer, "Another", 0});
-    system.listenOnTcp(20002, {Behaviour::Answer, "DiagnosticTest", 0});
 
-    const std::vector<DiagnosticResult> rows = scan(system);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20002" + kLc2eGame);
+    EXPECT_EQ(scan(system), answeredOn("20002"));
     EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
 }
 
 TEST(CheckHostEngines, ThePortFileWinsOverUserCfgWhichIsOnlyTheFirstPortTried) {
     {
         EmulatedSystem system;
-        setUpWine(system);
-        addLinuxEngine(system, 20005);
+        setUpLc2eOn(system, 20005);
         system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", "4E21", 555) +
                                                 tcpLine("0100007F", "4E25", 555));
         system.addHostFile(std::string(kHome) + "/.dockingstation/user.cfg", "\"Port\" 20001\n");
         system.addHostFile(std::string(kHome) + "/.dockingstation/port", "20005\n");
         system.listenOnTcp(20001, {Behaviour::Answer, "DiagnosticTest", 0});
-        system.listenOnTcp(20005, {Behaviour::Answer, "DiagnosticTest", 0});
-        const std::vector<DiagnosticResult> rows = scan(system);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20005" + kLc2eGame);
+        EXPECT_EQ(scan(system), answeredOn("20005"));
         EXPECT_EQ(system.tcpRequests(20001), std::vector<std::string>{});
     }
     for (const std::string userCfg : {"\"Port\" 20003\r\n", "Port 20003\n", "\"Port\" \"20003\""}) {
         EmulatedSystem system;
-        setUpWine(system);
-        addLinuxEngine(system, 20003);
+        setUpLc2eOn(system, 20003);
         system.addHostFile(std::string(kHome) + "/.dockingstation/user.cfg",
                            "\"Other\" 1\n" + userCfg);
-        system.listenOnTcp(20003, {Behaviour::Answer, "DiagnosticTest", 0});
-        const std::vector<DiagnosticResult> rows = scan(system);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].details, "lc2e (PID 4242) answered on port 20003" + kLc2eGame) << userCfg;
+        EXPECT_EQ(scan(system), answeredOn("20003")) << userCfg;
     }
 }
 

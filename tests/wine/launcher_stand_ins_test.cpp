@@ -132,17 +132,34 @@ std::optional<std::string> clientPath() {
     return unixPathOf(helperProgramPath(QUENLARK_CAOS_CLIENT_EXE));
 }
 
+// Docking Station played by the engine emulator in this test's prefix, the stand-ins in a
+// host folder of their own, and the client's host path.
+class LauncherStandIns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(docking.ready()) << docking.error();
+        ASSERT_TRUE(folder.ready());
+        ASSERT_TRUE(installStandIns(folder));
+        client = clientPath();
+        ASSERT_TRUE(client.has_value());
+    }
+
+    // The pasted command ran the client through the launcher, in a PID namespace other
+    // than this test's, and its CAOS exchange with the engine went through whole.
+    void expectTheGameReached(const LaunchCommand& command, const Pasted& pasted) const {
+        EXPECT_EQ(pasted.status, 0) << command.command << "\n" << pasted.errors;
+        EXPECT_EQ(pasted.output, "reply 0 DiagnosticTest\n") << pasted.errors;
+        EXPECT_TRUE(pasted.ownNamespace);
+    }
+
+    RunningEngine docking{"Docking Station", "", {}};
+    HostFolder folder;
+    std::optional<std::string> client;
+};
+
 }  // namespace
 
-TEST(LauncherStandIns, ProtontricksLaunchOutsideItsContainerReachesTheGame) {
-    RunningEngine docking("Docking Station", "", {});
-    ASSERT_TRUE(docking.ready()) << docking.error();
-    HostFolder folder;
-    ASSERT_TRUE(folder.ready());
-    ASSERT_TRUE(installStandIns(folder));
-    const std::optional<std::string> client = clientPath();
-    ASSERT_TRUE(client.has_value());
-
+TEST_F(LauncherStandIns, ProtontricksLaunchOutsideItsContainerReachesTheGame) {
     EngineWine wine;
     wine.prefix = ownPrefixPath();
     wine.steamAppId = "1818750";
@@ -150,20 +167,10 @@ TEST(LauncherStandIns, ProtontricksLaunchOutsideItsContainerReachesTheGame) {
     ASSERT_EQ(command.launcher, WineLauncher::Steam);
     const Pasted pasted = paste(
         folder, "STANDIN_STEAM_PREFIX=" + shellQuoted(ownPrefixPath()) + " " + command.command);
-    EXPECT_EQ(pasted.status, 0) << command.command << "\n" << pasted.errors;
-    EXPECT_EQ(pasted.output, "reply 0 DiagnosticTest\n") << pasted.errors;
-    EXPECT_TRUE(pasted.ownNamespace);
+    expectTheGameReached(command, pasted);
 }
 
-TEST(LauncherStandIns, TheFlatpakOfBottlesReachesTheGameInItsBottle) {
-    RunningEngine docking("Docking Station", "", {});
-    ASSERT_TRUE(docking.ready()) << docking.error();
-    HostFolder folder;
-    ASSERT_TRUE(folder.ready());
-    ASSERT_TRUE(installStandIns(folder));
-    const std::optional<std::string> client = clientPath();
-    ASSERT_TRUE(client.has_value());
-
+TEST_F(LauncherStandIns, TheFlatpakOfBottlesReachesTheGameInItsBottle) {
     // The bottle is this test's own prefix, linked where the Flatpak keeps its bottles,
     // under a folder name that is not its name.
     const std::string bottles =
@@ -188,7 +195,5 @@ TEST(LauncherStandIns, TheFlatpakOfBottlesReachesTheGameInItsBottle) {
     ASSERT_EQ(command.launcher, WineLauncher::BottlesFlatpak);
     const Pasted pasted =
         paste(folder, "STANDIN_BOTTLES=" + shellQuoted(bottles) + " " + command.command);
-    EXPECT_EQ(pasted.status, 0) << command.command << "\n" << pasted.errors;
-    EXPECT_EQ(pasted.output, "reply 0 DiagnosticTest\n") << pasted.errors;
-    EXPECT_TRUE(pasted.ownNamespace);
+    expectTheGameReached(command, pasted);
 }
