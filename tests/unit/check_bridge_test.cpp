@@ -13,6 +13,7 @@
 #include "diagnostics/refused_access_texts.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/unit/caosproxy_inverter.h"
 
 namespace {
 
@@ -20,16 +21,10 @@ constexpr const char* kCyberLifeEngine = "Software\\CyberLife Technology\\Creatu
 constexpr const char* kGamewareEngine = "Software\\Gameware Development\\Creatures Engine";
 constexpr std::uint32_t kInverterPid = 5200;
 
-// The inverter as CAOSProxy makes it: the four objects of CPXSHM, its own pid in the
-// block, and the relay's answer (lc2e's reply and a terminating NUL).
+// The inverter as CAOSProxy makes it.
 EngineSetup inverter(EngineReply reply = {
                          EngineReply::Kind::Answer, std::string("DiagnosticTest\0", 15), 0, {}}) {
-    EngineSetup setup;
-    setup.gameName = "CPXSHM";
-    setup.exeName = u"cpxinvrt.exe";
-    setup.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
-    setup.handler = [reply](const std::string&) { return reply; };
-    return setup;
+    return caosProxyInverter(std::move(reply));
 }
 
 // An answer of the engine. (Built in a function: MinGW GCC 12 at -O2 misreads the

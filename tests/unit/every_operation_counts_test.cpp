@@ -16,6 +16,7 @@
 #include "platform/emulated/emulated_system.h"
 #include "platform/fault_injecting_system.h"
 #include "tests/support/healthy_session.h"
+#include "tests/unit/caosproxy_inverter.h"
 #include "tests/unit/tcp_table_lines.h"
 
 namespace {
@@ -143,18 +144,9 @@ void beyondTheSession(EmulatedSystem& system) {
 // bridge's exchange follows lc2e's.
 void beyondTheSessionWithABridge(EmulatedSystem& system) {
     beyondTheSession(system);
-    EngineSetup inverter;
-    inverter.gameName = "CPXSHM";
-    inverter.exeName = u"cpxinvrt.exe";
-    inverter.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
-    inverter.handler = [](const std::string&) {
-        EngineReply reply;
-        reply.data = std::string("DiagnosticTest\0", 15);
-        return reply;
-    };
     system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
                              "CPXSHM");
-    installEngine(system, inverter);
+    installEngine(system, caosProxyInverter());
 }
 
 // The native build, and an lc2e whose port file is another user's, mode 0600: the row

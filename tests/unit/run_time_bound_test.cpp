@@ -15,6 +15,8 @@
 #include "platform/emulated/emulated_system.h"
 #include "platform/forwarding_system.h"
 #include "tests/support/healthy_session.h"
+#include "tests/unit/caosproxy_inverter.h"
+#include "tests/unit/slow_host_read.h"
 #include "tests/unit/tcp_table_lines.h"
 
 namespace {
@@ -40,23 +42,8 @@ private:
     EmulatedSystem& model_;
 };
 
-// One read of the host that takes `ms`.
-class SlowRead : public WholeTimeOuts {
-public:
-    SlowRead(EmulatedSystem& system, std::string path, std::uint32_t ms)
-        : WholeTimeOuts(system), model_(system), path_(std::move(path)), ms_(ms) {}
-    std::optional<HostFileRead> hostReadFile(const std::string& hostPath,
-                                             std::size_t maxBytes) override {
-        std::optional<HostFileRead> read = WholeTimeOuts::hostReadFile(hostPath, maxBytes);
-        if (hostPath == path_) model_.sleep(ms_);
-        return read;
-    }
-
-private:
-    EmulatedSystem& model_;
-    std::string path_;
-    std::uint32_t ms_;
-};
+// One read of the host that takes `ms`, every wait taking its whole time-out.
+using SlowRead = SlowHostRead<WholeTimeOuts>;
 
 // Under Wine, nothing in this session but CAOSProxy's inverter, which hosts the bridge
 // CPXSHM and answers; on the host an lc2e that never answers on its own port.
@@ -76,18 +63,9 @@ void lc2eAndItsBridge(EmulatedSystem& system) {
     system.addHostFile("/home/player/.creaturesengine/port", "20001\n");
     system.listenOnTcp(20001, {EmulatedSystem::TcpPeer::Behaviour::Silent, "", 0});
 
-    EngineSetup inverter;
-    inverter.gameName = "CPXSHM";
-    inverter.exeName = u"cpxinvrt.exe";
-    inverter.imagePath = "Z:\\home\\player\\caosproxy\\cpxinvrt.exe";
-    inverter.handler = [](const std::string&) {
-        EngineReply reply;
-        reply.data = std::string("DiagnosticTest\0", 15);
-        return reply;
-    };
     system.setRegistryString("Software\\CyberLife Technology\\Creatures Engine", "Default Game",
                              "CPXSHM");
-    installEngine(system, inverter);
+    installEngine(system, caosProxyInverter());
 }
 
 std::string detailsOf(const DiagnosticRunner& runner, const std::string& testName) {

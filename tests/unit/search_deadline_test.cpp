@@ -15,6 +15,7 @@
 #include "platform/emulated/emulated_system.h"
 #include "platform/forwarding_system.h"
 #include "tests/support/linux_engine_texts.h"
+#include "tests/unit/slow_host_read.h"
 #include "tests/unit/tcp_table_lines.h"
 
 namespace {
@@ -23,24 +24,8 @@ using Behaviour = EmulatedSystem::TcpPeer::Behaviour;
 
 constexpr const char* kRequest = "outs \"DiagnosticTest\"\nrscr\n";
 
-// One read of the host that takes as long as a test says: the model's clock moves on by
-// it when the path is read.
-class SlowRead : public ForwardingSystem {
-public:
-    SlowRead(EmulatedSystem& system, std::string path, std::uint32_t ms)
-        : ForwardingSystem(system), model_(system), path_(std::move(path)), ms_(ms) {}
-    std::optional<HostFileRead> hostReadFile(const std::string& hostPath,
-                                             std::size_t maxBytes) override {
-        std::optional<HostFileRead> read = ForwardingSystem::hostReadFile(hostPath, maxBytes);
-        if (hostPath == path_) model_.sleep(ms_);
-        return read;
-    }
-
-private:
-    EmulatedSystem& model_;
-    std::string path_;
-    std::uint32_t ms_;
-};
+// One read of the host that takes as long as a test says.
+using SlowRead = SlowHostRead<ForwardingSystem>;
 
 void setUpWine(EmulatedSystem& system) {
     system.setWineVersion("8.0");
