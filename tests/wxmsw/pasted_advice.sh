@@ -24,9 +24,19 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 quenlark_exe=$build/app/quenlark.exe
 report_exe=$build/quenlark-report.exe
 emulator_exe=$build/tools/engine-emulator/engine-emulator.exe
+probe_exe=$build/tests/wxmsw/quenlark-probe.exe
 source "$source_dir/tests/wxmsw/window_driver.sh"
-require_files "$quenlark_exe" "$report_exe" "$emulator_exe"
+require_files "$quenlark_exe" "$report_exe" "$emulator_exe" "$probe_exe"
 require_display
+
+# Once a message box over the window has gone, the window takes input again only a moment
+# later; a click in between is dropped, and the Tab presses after it would walk from
+# another control. So a press that follows a box waits for the window to be enabled, in
+# the prefix whose window it is (PREFIX, else $WINEPREFIX).
+window_enabled() { # [PREFIX]
+  WINEPREFIX=${1:-$WINEPREFIX} timeout 30 wine "$probe_exe" wait-enabled 'Quenlark v1.0' \
+    >/dev/null || die "the window took no input after its message box"
+}
 
 work=$build/pasted-advice
 rm -rf "$work"
@@ -113,6 +123,7 @@ success=$(visible_window 'Success') || true
 copied=$(timeout 10 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null) || copied=
 check "Copy Command puts the command alone on the clipboard" "$command" "$copied"
 answer_box 'Success' Return
+window_enabled
 press_button 5
 ended "$tools_pid" || die "Close did not end quenlark.exe in the tools' prefix"
 tools_pid=
@@ -150,6 +161,7 @@ check "the window sees the engine in its own session" \
   "Engine Process Detection                 : PASS - Found 1 process(es): engine.exe " \
   "${detection%%(PID*}"
 
+window_enabled "$game_prefix"
 press_button 5
 if ended "$pasted_pid"; then
   pasted_pid=

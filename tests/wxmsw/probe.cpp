@@ -16,6 +16,10 @@
 //                                     waits (up to 30 s) until the thread of the window with
 //                                     that title handles messages again, and says after how
 //                                     many milliseconds: "answered after N ms"
+//   quenlark-probe wait-enabled TITLE
+//                                     waits (up to 10 s) until the window with that title
+//                                     takes input again, as it does once a modal box over it
+//                                     has gone: "enabled after N ms"
 //   quenlark-probe button-centre TITLE LABEL
 //                                     the screen position of the middle of the button with
 //                                     that label in the window with that title: "X Y"
@@ -186,6 +190,26 @@ int waitAnswering(const char* title) {
     return 0;
 }
 
+// A modal box disables its owner until the box is destroyed, and the owner is enabled
+// again only after that: a click that comes between the two is dropped.
+int waitEnabled(const char* title) {
+    HWND frame = FindWindowW(nullptr, wide(title).c_str());
+    if (frame == nullptr) {
+        std::fprintf(stderr, "quenlark-probe: no window titled %s\n", title);
+        return 1;
+    }
+    const ULONGLONG started = GetTickCount64();
+    while (!IsWindowEnabled(frame)) {
+        if (GetTickCount64() - started > 10000) {
+            std::fprintf(stderr, "quenlark-probe: %s took no input for 10 s\n", title);
+            return 1;
+        }
+        Sleep(10);
+    }
+    std::printf("enabled after %llu ms\n", GetTickCount64() - started);
+    return 0;
+}
+
 struct ButtonSearch {
     std::wstring label;
     HWND found = nullptr;
@@ -227,10 +251,11 @@ int main(int argc, char** argv) {
     if (command == "hold-clipboard" && argc == 2) return holdClipboard();
     if (command == "icons" && argc == 3) return listIcons(argv[2]);
     if (command == "wait-answering" && argc == 3) return waitAnswering(argv[2]);
+    if (command == "wait-enabled" && argc == 3) return waitEnabled(argv[2]);
     if (command == "button-centre" && argc == 4) return buttonCentre(argv[2], argv[3]);
     std::fputs(
         "usage: quenlark-probe clipboard | clipboard-source | hold-clipboard | icons EXE |\n"
-        "       wait-answering TITLE | button-centre TITLE LABEL\n",
+        "       wait-answering TITLE | wait-enabled TITLE | button-centre TITLE LABEL\n",
         stderr);
     return 2;
 }
