@@ -15,6 +15,7 @@
 #include "app/command_texts.h"
 #include "gui_support.h"
 #include "gui_test_app.h"
+#include "tests/support/model_lc2e.h"
 #include "window_fixture.h"
 
 namespace {
@@ -280,16 +281,7 @@ TEST_F(CommandTest, FixRegistryConfirmedWritesEveryFlaggedValueAndRunsAgain) {
 // CyberLife Technology only: the one fix is Gameware Development's Default Game, asked
 // like every fix and written only once confirmed.
 TEST_F(CommandTest, FixRegistryForLc2esBridgeProposesTheDefaultGameThatTheOtherKeyLacks) {
-    system.setWineVersion("8.0");
-    system.setOwnWinePrefix("/home/player/.wine");
-    system.setHostViewReadable(true);
-    system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
-    EmulatedSystem::HostProcessSetup lc2e;
-    lc2e.pid = 4242;
-    lc2e.argv0 = "/opt/creatures/lc2e";
-    lc2e.environment = {{"HOME", "/home/player"}};
-    lc2e.sockets = {555};
-    system.addHostProcess(lc2e);
+    addWineAndLc2e(system);
     system.addHostFile("/proc/net/tcp",
                        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
                        "retrnsmt   uid  timeout inode\n"

@@ -13,6 +13,7 @@
 #include "diagnostics/refused_access_texts.h"
 #include "platform/emulated/emulated_engine.h"
 #include "platform/emulated/emulated_system.h"
+#include "tests/support/model_lc2e.h"
 #include "tests/unit/caosproxy_inverter.h"
 
 namespace {
@@ -36,24 +37,10 @@ EngineReply answerOf(std::string data, std::int32_t resultCode) {
     return reply;
 }
 
-// Wine, this tool in ~/.wine, and lc2e on the host: the engine whose bridge is looked for.
-void addLinuxEngine(EmulatedSystem& system) {
-    system.setWineVersion("8.0");
-    system.setOwnWinePrefix("/home/player/.wine");
-    system.setHostViewReadable(true);
-    system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
-    EmulatedSystem::HostProcessSetup lc2e;
-    lc2e.pid = 4242;
-    lc2e.argv0 = "/opt/creatures/lc2e";
-    lc2e.environment = {{"HOME", "/home/player"}};
-    lc2e.sockets = {555};
-    system.addHostProcess(lc2e);
-}
-
 // The inverter's game named as CyberLife's Default Game, and lc2e running, whose bridge
 // it is.
 std::uint32_t installInverter(EmulatedSystem& system, const EngineSetup& setup = inverter()) {
-    addLinuxEngine(system);
+    addWineAndLc2e(system);
     system.setRegistryString(kCyberLifeEngine, "Default Game", setup.gameName);
     return installEngine(system, setup);
 }
@@ -150,7 +137,7 @@ TEST(CheckBridge, EitherCompanyKeyNamesTheBridgeCyberLifeFirst) {
     };
     for (const Case& c : cases) {
         EmulatedSystem system;
-        addLinuxEngine(system);
+        addWineAndLc2e(system);
         installEngine(system, inverter());
         EngineSetup other = inverter();
         other.gameName = "OTHERSHM";

@@ -15,6 +15,7 @@
 #include "platform/emulated/emulated_system.h"
 #include "platform/forwarding_system.h"
 #include "tests/support/healthy_session.h"
+#include "tests/support/model_lc2e.h"
 #include "tests/unit/caosproxy_inverter.h"
 #include "tests/unit/slow_host_read.h"
 #include "tests/unit/tcp_table_lines.h"
@@ -48,16 +49,7 @@ using SlowRead = SlowHostRead<WholeTimeOuts>;
 // Under Wine, nothing in this session but CAOSProxy's inverter, which hosts the bridge
 // CPXSHM and answers; on the host an lc2e that never answers on its own port.
 void lc2eAndItsBridge(EmulatedSystem& system) {
-    system.setWineVersion("8.0");
-    system.setOwnWinePrefix("/home/player/.wine");
-    system.setHostViewReadable(true);
-    system.addHostDirectory("/home/player/.wine", HostFileId{2049, 100});
-    EmulatedSystem::HostProcessSetup lc2e;
-    lc2e.pid = 4242;
-    lc2e.argv0 = "/opt/creatures/lc2e";
-    lc2e.environment = {{"HOME", "/home/player"}};
-    lc2e.sockets = {555};
-    system.addHostProcess(lc2e);
+    addWineAndLc2e(system);
     system.addHostFile("/opt/creatures/machine.cfg", "\"Game Name\" \"Docking Station\"\n");
     system.addHostFile("/proc/net/tcp", kTcpHeading + tcpLine("0100007F", "4E21", 555));
     system.addHostFile("/home/player/.creaturesengine/port", "20001\n");
